@@ -1,0 +1,37 @@
+#pragma once
+// The program's whole state: one plain struct owned by the program entry and
+// handed to every handler by reference. Texts are GBK bytes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct ProgramState {
+    // Practice state.
+    std::string ProgramDir;   // executable directory, ending in the path separator
+    std::string PracticeText; // whole text of the list chosen last
+    int32_t ItemMode = 0;     // 0 none yet; 1 characters; 2, 3, 4 words; 99 multi-character words
+    std::string CurrentItem;
+    std::string ExpectedCode;
+    int32_t CompletedCount = 0;
+    int32_t ElapsedHours = 0;
+    int32_t ElapsedMinutes = 0;
+    int32_t ElapsedSeconds = 0;
+    int32_t ElapsedTotalSeconds = 0;
+
+    // Settings texts.
+    std::string TitleSetting;
+    std::string PhoneSetting;
+    std::string OtherSetting;
+    std::string WebAddressSetting;
+
+    // Music and status messages.
+    int32_t MusicOn = 0;
+    std::vector<std::string> MusicFiles;
+    int32_t StatusMessageIndex = 0;
+
+    bool SetUpDone = false;  // first activation has run
+};
+
+}  // namespace app

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Sets everything up on Debian 12 and starts the program.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh run
+scripts/build.sh
+exec build/app/qinghe
