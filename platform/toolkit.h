@@ -40,8 +40,10 @@ class Toolkit {
 public:
     virtual ~Toolkit() = default;
 
-    // Windows. Loading a modal window returns when it has been closed.
+    // Windows. Loading a modal window returns when it has been closed; loading the
+    // main window creates and shows it. runMessageLoop returns when the main window closes.
     virtual bool loadWindow(WindowId window, bool modal) = 0;
+    virtual int runMessageLoop() = 0;
     virtual std::string windowTitle(WindowId window) = 0;
     virtual void setWindowTitle(WindowId window, const std::string& title) = 0;
     virtual void setWindowHeight(WindowId window, int outerHeight) = 0;
