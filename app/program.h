@@ -1,0 +1,31 @@
+#pragma once
+// Program entry, start-up and shutdown, and the routing of toolkit events to handlers.
+#include "app/services.h"
+#include "app/state.h"
+#include "platform/toolkit.h"
+
+namespace app {
+
+// Loads the main window, runs the message loop, releases the state; returns the exit code.
+int RunProgram(ProgramState& st, Services& sv);
+void SetUpMainWindow(ProgramState& st, Services& sv);
+void ReadSettings(ProgramState& st, Services& sv);
+void ApplyTitleSetting(ProgramState& st, Services& sv);
+void ReleaseGlobals(ProgramState& st, Services& sv);
+
+class EventRouter final : public platform::EventSink {
+public:
+    EventRouter(ProgramState& st, Services& sv) : st_(st), sv_(sv) {}
+    void onClick(const platform::Ctl& control) override;
+    void onDoubleClick(const platform::Ctl& control) override;
+    bool onCharacter(const platform::Ctl& edit, int code) override;
+    void onTick(const platform::Ctl& timer) override;
+    void onFirstActivation(platform::WindowId window) override;
+    void onCreate(platform::WindowId window) override;
+
+private:
+    ProgramState& st_;
+    Services& sv_;
+};
+
+}  // namespace app

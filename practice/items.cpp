@@ -1,0 +1,102 @@
+#include <string>
+
+#include "dictionary/dictionary.h"
+#include "platform/gbk.h"
+#include "practice/practice.h"
+
+namespace practice {
+std::vector<std::string_view> SplitListLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    bool sawBreak = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            lines.push_back(text.substr(start, i - start));
+            i += 2;
+            start = i;
+            sawBreak = true;
+        } else {
+            // step over two-byte characters: a lead byte takes the next byte with it
+            i += (gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+        }
+    }
+    if (!sawBreak) return {};
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+bool PickItem(app::ProgramState& st, RandomSource& random) {
+    const int mode = st.ItemMode;
+    if (mode >= 1 && mode <= 4) {
+        const long w = 2L * mode;
+        const long n = static_cast<long>(st.PracticeText.size()) / w;
+        random.reseed();
+        const long r = n > 0 ? random.uniform(1, static_cast<int32_t>(n)) : random.uniform(0, 1);
+        st.CurrentItem = gbk::Mid(st.PracticeText, w * (r - 1) + 1, w);
+        return true;
+    }
+    if (mode == 99) {
+        const auto lines = SplitListLines(st.PracticeText);
+        if (lines.empty()) return false;
+        random.reseed();
+        const auto r = random.uniform(1, static_cast<int32_t>(lines.size()));
+        st.CurrentItem = std::string(lines[static_cast<size_t>(r - 1)]);
+        return true;
+    }
+    return false;
+}
+
+std::vector<DiagramSlot> DiagramSlots(int mode) {
+    switch (mode) {
+        case 1: return {{1, 0, 0}};
+        case 2: return {{1, 2, 0}, {0, 2, 220}};
+        case 3: return {{1, 2, 0}, {3, 2, 110}, {0, 2, 220}};
+        case 4:
+        case 99: return {{1, 2, 0}, {3, 2, 110}, {5, 2, 220}, {0, 2, 330}};
+        default: return {};
+    }
+}
+
+std::string SlotPiece(std::string_view item, const DiagramSlot& slot) {
+    if (slot.length == 0) return std::string(item);
+    if (slot.start == 0) return gbk::Right(item, slot.length);
+    return gbk::Mid(item, slot.start, slot.length);
+}
+
+std::string DiagramPath(const std::string& programDir, std::string_view piece) {
+    // The piece comes from list data: it may only name a file inside the picture folder.
+    if (piece.find('\0') != std::string_view::npos) return {};
+    if (piece.find("..") != std::string_view::npos) return {};
+    for (size_t i = 0; i < piece.size();) {
+        const auto b = static_cast<unsigned char>(piece[i]);
+        if (gbk::isLeadByte(b) && i + 1 < piece.size()) {
+            i += 2;  // a trail byte 0x5C belongs to its character
+            continue;
+        }
+        if (b == '/' || b == '\\') return {};
+        ++i;
+    }
+    return programDir + "vorel" + platform::kPathSeparator + std::string(piece) + ".wgph";
+}
+
+void ShowNextItem(app::ProgramState& st, app::Services& sv) {
+    auto& tk = sv.tk;
+    ++st.CompletedCount;
+    static const std::string kDoneLabel = gbk::G("已完成：");
+    tk.setPaneText(ui::main::kStatusBar, 0, kDoneLabel + std::to_string(st.CompletedCount - 1));
+    if (st.CompletedCount == 1) tk.setTimerPeriod(ui::main::kTimer1, 1000);
+    tk.setFocus(ui::main::kEdit1);
+    tk.clearCanvas(ui::main::kCanvasDiagrams);
+
+    if (PickItem(st, sv.random)) {
+        for (const auto& slot : DiagramSlots(st.ItemMode)) {
+            const std::string path = DiagramPath(st.ProgramDir, SlotPiece(st.CurrentItem, slot));
+            if (path.empty()) continue;
+            if (auto picture = tk.loadPicture(path)) tk.drawPicture(ui::main::kCanvasDiagrams, *picture, slot.x, 0);
+        }
+        dictionary::ShowItemCode(st, sv, st.CurrentItem);
+    }
+    MarkKey(sv, gbk::Left(st.ExpectedCode, 1));
+}
+
+}  // namespace practice

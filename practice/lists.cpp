@@ -1,0 +1,56 @@
+#include <cstring>
+
+#include "dictionary/dictionary.h"
+#include "platform/gbk.h"
+#include "practice/practice.h"
+
+namespace practice {
+
+const std::vector<PracticeList>& PracticeLists() {
+    static const std::vector<PracticeList> lists = {
+        {"按钮2", "按码分类", "1.txt", 1}, {"按钮3", "按码分类", "2.txt", 1},
+        {"按钮4", "按码分类", "3.txt", 1}, {"按钮5", "按码分类", "4.txt", 1},
+        {"按钮6", "键名字", "1.txt", 1},   {"按钮7", "常用字", "1.txt", 1},
+        {"按钮8", "非常用字", "1.txt", 1}, {"按钮9", "疑难字", "1.txt", 1},
+        {"按钮10", "两字词", "1.txt", 2},  {"按钮11", "三字词", "1.txt", 3},
+        {"按钮12", "四字词", "1.txt", 4},  {"按钮14", "多字词", "vorel.txt", 99},
+    };
+    return lists;
+}
+
+const PracticeList* FindPracticeList(std::string_view button) {
+    for (const auto& l : PracticeLists())
+        if (button == l.button) return &l;
+    return nullptr;
+}
+
+std::string ListRelativePath(const PracticeList& list) {
+    return gbk::G(list.folder) + platform::kPathSeparator + gbk::G(list.file);
+}
+
+void CutAtTextEnd(std::string& bytes) {
+    const size_t end = bytes.find_first_of(std::string_view("\0\x1A", 2));
+    if (end == std::string::npos) return;
+    bytes.resize(end);
+    // A big file cut early should not keep its whole buffer alive.
+    if (bytes.capacity() > 2 * bytes.size() + 4096) bytes.shrink_to_fit();
+}
+
+void ResetPracticeCounters(app::ProgramState& st) {
+    st.CompletedCount = 0;
+    st.ElapsedHours = 0;
+    st.ElapsedMinutes = 0;
+    st.ElapsedSeconds = 0;
+    st.ElapsedTotalSeconds = 0;
+}
+
+void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::string& relativePath, int mode) {
+    std::string text = sv.tk.readWholeFile(st.ProgramDir + relativePath);
+    CutAtTextEnd(text);
+    st.PracticeText = std::move(text);
+    st.ItemMode = mode;
+    ResetPracticeCounters(st);
+    ShowNextItem(st, sv);
+}
+
+}  // namespace practice

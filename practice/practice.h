@@ -1,0 +1,69 @@
+#pragma once
+// The practice engine: list choice, item picking with diagrams, code entry,
+// the key marker and the practice clock. Handlers read and write the program
+// state and reach the outside only through the services.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/services.h"
+#include "app/state.h"
+
+namespace practice {
+
+// One of the twelve list buttons.
+struct PracticeList {
+    const char* button;  // control name in the main window
+    const char* folder;  // UTF-8 folder name beside the program
+    const char* file;    // file name in it
+    int mode;            // ItemMode
+};
+const std::vector<PracticeList>& PracticeLists();
+const PracticeList* FindPracticeList(std::string_view button);
+
+// Path of a list relative to ProgramDir, as GBK with the native separator.
+std::string ListRelativePath(const PracticeList& list);
+
+// The text of a list file: the bytes before the first NUL or 0x1A.
+void CutAtTextEnd(std::string& bytes);
+
+void ResetPracticeCounters(app::ProgramState& st);
+void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::string& relativePath, int mode);
+
+// Splits the multi-character list into its lines: every CR LF ends a line; text
+// after the last CR LF counts only when it is not empty. No CR LF at all: no lines.
+std::vector<std::string_view> SplitListLines(std::string_view text);
+
+// Picks CurrentItem for the modes that cut records; returns false when nothing is picked.
+bool PickItem(app::ProgramState& st, RandomSource& random);
+
+struct DiagramSlot {
+    long start;  // 1-based byte position; 0 means "the last two bytes"
+    long length; // bytes; 0 means "the whole item"
+    int x;
+};
+std::vector<DiagramSlot> DiagramSlots(int mode);
+std::string SlotPiece(std::string_view item, const DiagramSlot& slot);
+
+// Full path of a piece's diagram picture, or empty when the piece may not name a
+// file inside the picture folder (a separator, NUL or "..").
+std::string DiagramPath(const std::string& programDir, std::string_view piece);
+
+void ShowNextItem(app::ProgramState& st, app::Services& sv);
+
+// Frames the key of a letter (a text of at most one byte) on the keyboard canvas.
+void MarkKey(app::Services& sv, std::string_view letter);
+struct KeyCorner {
+    bool found;
+    int x, y;
+};
+KeyCorner KeyCornerOf(std::string_view letter);
+
+// Character filter of the code box: true lets the character in.
+bool CheckCodeCharacter(app::ProgramState& st, app::Services& sv, int code);
+
+void TickPracticeClock(app::ProgramState& st, app::Services& sv);
+long long SpeedPerMinute(int completedCount, int totalSeconds);
+std::string TwoDigits(int value);
+
+}  // namespace practice
