@@ -1,0 +1,18 @@
+// The root keyboard chart shown as the background of the key-marker canvas.
+#pragma once
+
+#include "roots.h"
+
+#include <QImage>
+#include <QString>
+
+namespace pictures {
+
+constexpr int kChartWidth = 770;
+constexpr int kChartHeight = 230;
+constexpr int kKeySize = 64;
+
+// 770 x 230, RGB888. `family` is the CJK font family used for every text.
+QImage DrawKeyboardChart(const RootTable& roots, const QString& family);
+
+}  // namespace pictures
