@@ -88,7 +88,11 @@ QImage RenderIcon(int size) {
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 64.0, size / 64.0);
+  // Keep the tile's edges on whole pixels at every size: a one-pixel clear
+  // margin, the design scaled into what is left.
+  const double k = (size - 2) / kTileSize;
+  p.translate(1 - kTileLeft * k, 1 - kTileLeft * k);
+  p.scale(k, k);
   p.setPen(Qt::NoPen);
 
   QLinearGradient tile(kTileLeft, 0, kTileRight, 0);
