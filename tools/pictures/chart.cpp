@@ -222,7 +222,7 @@ void DrawLetterKey(QPainter& p, const LetterKey& key, const std::vector<Root>& r
     DrawRoot(p, roots[i + 1], layout.cells[i].translated(origin), family, layout.rootPixels);
   }
 
-// Zone-and-position number at the bottom left, the letter at the bottom right.
+  // Zone-and-position number at the bottom left, the letter at the bottom right.
   const QFont label = MakeFont(family, 10, true);
   const QFontMetricsF metrics(label);
   const double baseline = key.y + kKeySize - 3;
