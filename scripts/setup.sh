@@ -6,7 +6,7 @@ kind=${1:-run}
 
 run_pkgs=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev libsdl2-mixer-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   rime-data-wubi unicode-data chise-db
