@@ -1,0 +1,225 @@
+#include "platform/qt/widgets.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QResizeEvent>
+
+#include "platform/gbk.h"
+
+namespace platform::qt::detail {
+
+int GbkCharacterCode(char32_t codePoint) {
+    const std::string g = gbk::FromUtf8(QString::fromUcs4(&codePoint, 1).toStdString());
+    if (g.size() == 1) return static_cast<unsigned char>(g[0]);
+    if (g.size() == 2) return static_cast<unsigned char>(g[0]) * 256 + static_cast<unsigned char>(g[1]);
+    return '?';
+}
+
+QValidator::State GbkLengthValidator::validate(QString& input, int&) const {
+    return gbk::FromUtf8(input.toStdString()).size() <= static_cast<size_t>(maxBytes_) ? Acceptable : Invalid;
+}
+
+// ---- FilterLineEdit ----
+
+void FilterLineEdit::keyPressEvent(QKeyEvent* event) {
+    if (!filter_) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    const bool ctrl = (mods & Qt::ControlModifier) && !(mods & (Qt::AltModifier | Qt::MetaModifier));
+
+    if (key == Qt::Key_Escape) {  // belongs to the window: it closes
+        event->ignore();
+        return;
+    }
+    // Keys that the desktop turns into control characters. Qt reports them by key,
+    // and its text for them differs between platforms, so map them here.
+    int control = 0;
+    if (key == Qt::Key_Backspace)
+        control = 0x08;
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        control = 0x0D;
+    else if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
+        control = key - Qt::Key_A + 1;
+    if (control != 0) {
+        QPointer<FilterLineEdit> self(this);
+        if (filter_(control) && self)
+            QLineEdit::keyPressEvent(event);  // accepted: Backspace deletes, Ctrl+V pastes, ...
+        else
+            event->accept();
+        return;
+    }
+
+    const QString text = event->text();
+    bool printable = !text.isEmpty() && !ctrl;
+    for (const QChar c : text) printable = printable && c.isPrint();
+    if (printable) {
+        typeText(text);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);  // Delete, arrows, Home, End, ...: no character, no filter
+}
+
+void FilterLineEdit::inputMethodEvent(QInputMethodEvent* event) {
+    if (!filter_ || event->commitString().isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    // Committed text is typed text: one character at a time through the filter.
+    const QString preedit = event->preeditString();
+    const auto attributes = event->attributes();
+    QPointer<FilterLineEdit> self(this);
+    typeText(event->commitString());
+    if (self && (!preedit.isEmpty() || !attributes.isEmpty())) {
+        QInputMethodEvent rest(preedit, attributes);
+        QLineEdit::inputMethodEvent(&rest);
+    }
+    event->accept();
+}
+
+void FilterLineEdit::typeText(const QString& text) {
+    QPointer<FilterLineEdit> self(this);
+    for (const char32_t cp : text.toUcs4()) {
+        const bool take = filter_(GbkCharacterCode(cp));
+        if (!self) return;
+        // insert() goes through the validator, so the byte limit holds whatever the filter says.
+        if (take) insert(QString::fromUcs4(&cp, 1));
+    }
+}
+
+// ---- Canvas ----
+
+Canvas::Canvas(QWidget* parent, QSize size, Style style)
+    : QWidget(parent), style_(std::move(style)), image_(size, QImage::Format_RGB32) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    clear();
+}
+
+void Canvas::clear() {
+    image_.fill(style_.background);
+    if (!style_.backgroundPicture.isNull()) {
+        QPainter p(&image_);
+        p.drawImage(0, 0, style_.backgroundPicture);
+    }
+    writing_ = QPoint(0, 0);
+    update();
+}
+
+void Canvas::drawImage(const QImage& picture, int x, int y) {
+    QPainter p(&image_);
+    p.drawImage(x, y, picture);
+    update();
+}
+
+void Canvas::drawLine(int x1, int y1, int x2, int y2) {
+    QPainter p(&image_);
+    p.setPen(style_.pen);
+    p.drawLine(x1, y1, x2, y2);
+    update();
+}
+
+void Canvas::writeText(const QString& text) {
+    QPainter p(&image_);
+    p.setFont(style_.font);
+    p.setPen(style_.textColour);
+    p.setBackgroundMode(Qt::TransparentMode);
+    const QFontMetrics fm(style_.font);
+    p.drawText(writing_.x(), writing_.y() + fm.ascent(), text);
+    writing_.ry() += fm.height() + 2;
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+// ---- StatusBar ----
+
+StatusBar::StatusBar(QWidget* parent, const QString& name, const std::vector<int>& widths, int height)
+    : QFrame(parent), height_(height) {
+    int left = 0;
+    for (size_t i = 0; i < widths.size(); ++i) {
+        auto* pane = new QLabel(this);
+        const QString paneName = name + QStringLiteral(" pane ") + QString::number(i);
+        pane->setObjectName(paneName);
+        pane->setAccessibleDescription(paneName);
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pane->setTextFormat(Qt::PlainText);
+        pane->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        pane->setIndent(2);
+        // Double clicks belong to the bar as a whole.
+        pane->setAttribute(Qt::WA_TransparentForMouseEvents);
+        pane->setGeometry(left, 0, widths[i], height);
+        left += widths[i];
+        panes_.push_back(pane);
+    }
+}
+
+QLabel* StatusBar::pane(int index) const {
+    return index >= 0 && index < paneCount() ? panes_[static_cast<size_t>(index)] : nullptr;
+}
+
+void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
+    event->accept();
+    if (onDoubleClick) onDoubleClick();
+}
+
+// ---- MainWindow ----
+
+MainWindow::MainWindow() {
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+bool MainWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        activated_ = true;
+        // Let the activation finish before the start-up handler runs; it may open a message box.
+        QPointer<MainWindow> self(this);
+        QMetaObject::invokeMethod(
+            this, [self] { if (self && self->onFirstActivation) self->onFirstActivation(); }, Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void MainWindow::dockStatusBar() {
+    if (statusBar) statusBar->setGeometry(0, height() - statusBar->barHeight(), width(), statusBar->barHeight());
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    dockStatusBar();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (event->isAccepted()) QCoreApplication::quit();
+}
+
+// ---- LookupDialog ----
+
+LookupDialog::LookupDialog() {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+}
+
+}  // namespace platform::qt::detail

@@ -1,0 +1,128 @@
+#pragma once
+// The widgets behind the layout's control kinds that plain Qt widgets do not
+// cover: the filtered edit box, the canvas with its backing image, the status
+// bar with panes, and the two window classes.
+#include <functional>
+#include <vector>
+
+#include <QDialog>
+#include <QFont>
+#include <QFrame>
+#include <QImage>
+#include <QLineEdit>
+#include <QPen>
+#include <QSize>
+#include <QValidator>
+
+class QLabel;
+
+namespace platform::qt::detail {
+
+// The code of one typed character as the program sees it: the byte of an ASCII
+// character, lead * 256 + trail for a two-byte GBK character, '?' when GBK
+// lacks it.
+int GbkCharacterCode(char32_t codePoint);
+
+// Accepts a text while it takes at most maxBytes bytes in GBK. Every insertion
+// path of QLineEdit (typing, input method, paste, drop) is held to it.
+class GbkLengthValidator final : public QValidator {
+public:
+    GbkLengthValidator(int maxBytes, QObject* parent) : QValidator(parent), maxBytes_(maxBytes) {}
+    State validate(QString& input, int& pos) const override;
+
+private:
+    int maxBytes_;
+};
+
+// A line edit whose typed characters each pass a filter before the box sees them.
+// Backspace, Enter and Ctrl+letter reach the filter as the control characters
+// they stand for; keys that produce no character (Delete, arrows, Home, End, Tab)
+// bypass it. A refused character leaves the box untouched.
+class FilterLineEdit final : public QLineEdit {
+public:
+    using Filter = std::function<bool(int code)>;
+    explicit FilterLineEdit(QWidget* parent) : QLineEdit(parent) {}
+    void setFilter(Filter filter) { filter_ = std::move(filter); }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+
+private:
+    void typeText(const QString& text);
+    Filter filter_;
+};
+
+// A drawing surface that keeps what is drawn on it in a backing image, so the
+// drawing survives hiding, covering and repainting until the next clear.
+class Canvas final : public QWidget {
+public:
+    struct Style {
+        QColor background;
+        QImage backgroundPicture;  // drawn at (0, 0) by clear(); may be null
+        QFont font;
+        QColor textColour;
+        QPen pen;
+    };
+    Canvas(QWidget* parent, QSize size, Style style);
+
+    void clear();
+    void drawImage(const QImage& image, int x, int y);
+    void drawLine(int x1, int y1, int x2, int y2);
+    void writeText(const QString& text);
+
+    const QImage& image() const { return image_; }
+    QPoint writingPosition() const { return writing_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Style style_;
+    QImage image_;
+    QPoint writing_;
+};
+
+// A bar of fixed-width sunken panes docked along the bottom of its window.
+class StatusBar final : public QFrame {
+public:
+    StatusBar(QWidget* parent, const QString& name, const std::vector<int>& widths, int height);
+    int paneCount() const { return static_cast<int>(panes_.size()); }
+    QLabel* pane(int index) const;
+    int barHeight() const { return height_; }
+    std::function<void()> onDoubleClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    std::vector<QLabel*> panes_;
+    int height_;
+};
+
+// The main window: Esc closes it, closing it ends the message loop, the status
+// bar follows its bottom edge, and the first activation is reported once.
+class MainWindow final : public QWidget {
+public:
+    MainWindow();
+    void dockStatusBar();
+    StatusBar* statusBar = nullptr;
+    std::function<void()> onFirstActivation;
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool activated_ = false;
+};
+
+// The lookup window: QDialog already gives Esc (close) and Enter (default button).
+class LookupDialog final : public QDialog {
+public:
+    LookupDialog();
+};
+
+}  // namespace platform::qt::detail

@@ -1,0 +1,113 @@
+// Canvases keep a backing image: clear, pictures, lines and text, and what
+// survives hiding.
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include "support.h"
+
+namespace qttest {
+namespace {
+
+using ui::main::kCanvasDiagrams;
+using ui::main::kCanvasKeyboard;
+
+const QColor kRed(0xFF, 0, 0);
+
+class CanvasTest : public MainWindowTest {
+protected:
+    QColor at(const Ctl& canvas, int x, int y) { return tk.canvasImage(canvas).pixelColor(x, y); }
+
+    platform::PictureHandle picture(const QImage& image) {
+        const QString file = dir.filePath("p.wgph");
+        EXPECT_TRUE(image.save(file, "PNG"));
+        return tk.loadPicture(gbk::FromUtf8(file.toStdString()));
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CanvasTest, KeyboardCanvasStartsWithTheBareChart) {
+    const QImage img = tk.canvasImage(kCanvasKeyboard);
+    ASSERT_EQ(img.size(), QSize(768, 232));
+    const QColor face = QApplication::palette().color(QPalette::Button);
+    // The chart is 230 high: the two bottom rows always show the face colour.
+    EXPECT_EQ(img.pixelColor(100, 231), face);
+    const QImage chart(":/qinghe/keyboard_chart.png");
+    if (chart.isNull()) {
+        EXPECT_EQ(img.pixelColor(100, 100), face);  // built without the generated pictures
+    } else {
+        EXPECT_EQ(img.pixelColor(100, 100), chart.pixelColor(100, 100));
+        EXPECT_EQ(img.pixelColor(767, 0), chart.pixelColor(767, 0));
+    }
+}
+
+TEST_F(CanvasTest, LinesUseTheCanvasPen) {
+    tk.drawLine(kCanvasKeyboard, 20, 40, 60, 40);  // 3 px, red
+    for (int y : {39, 40, 41}) EXPECT_EQ(at(kCanvasKeyboard, 40, y), kRed) << y;
+    EXPECT_NE(at(kCanvasKeyboard, 40, 43), kRed);
+    EXPECT_NE(at(kCanvasKeyboard, 40, 37), kRed);
+
+    tk.drawLine(kCanvasDiagrams, 10, 10, 10, 30);  // 1 px, black
+    EXPECT_EQ(at(kCanvasDiagrams, 10, 20), QColor(Qt::black));
+    EXPECT_EQ(at(kCanvasDiagrams, 11, 20), QColor(Qt::white));
+}
+
+TEST_F(CanvasTest, PicturesDrawAtNaturalSizeAndClearWipesThem) {
+    QImage red(3, 2, QImage::Format_RGB32);
+    red.fill(kRed);
+    const auto pic = picture(red);
+    ASSERT_NE(pic, nullptr);
+    tk.drawPicture(kCanvasDiagrams, *pic, 5, 7);
+    EXPECT_EQ(at(kCanvasDiagrams, 5, 7), kRed);
+    EXPECT_EQ(at(kCanvasDiagrams, 7, 8), kRed);
+    EXPECT_EQ(at(kCanvasDiagrams, 8, 7), QColor(Qt::white));
+    EXPECT_EQ(at(kCanvasDiagrams, 5, 9), QColor(Qt::white));
+    EXPECT_EQ(at(kCanvasDiagrams, 4, 7), QColor(Qt::white));
+    tk.clearCanvas(kCanvasDiagrams);
+    EXPECT_EQ(at(kCanvasDiagrams, 5, 7), QColor(Qt::white));
+}
+
+TEST_F(CanvasTest, WriteTextMovesDownByLineHeightPlusTwo) {
+    QFont song(Q("宋体"));
+    song.setPixelSize(96);
+    song.setBold(true);
+    const int line = QFontMetrics(song).height();
+
+    EXPECT_EQ(tk.writingPosition(kCanvasDiagrams), QPoint(0, 0));
+    tk.writeText(kCanvasDiagrams, gbk::G("一"));
+    EXPECT_EQ(tk.writingPosition(kCanvasDiagrams), QPoint(0, line + 2));
+    // Black ink somewhere in the first line, nothing below it, white kept behind (transparent).
+    const QImage img = tk.canvasImage(kCanvasDiagrams);
+    int inkTop = -1, inkBottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < 120; ++x)
+            if (img.pixelColor(x, y) == QColor(Qt::black)) {
+                if (inkTop < 0) inkTop = y;
+                inkBottom = y;
+            }
+    ASSERT_GE(inkTop, 0);
+    EXPECT_LT(inkBottom, line);
+    EXPECT_EQ(img.pixelColor(2, 2), QColor(Qt::white));
+
+    tk.clearCanvas(kCanvasDiagrams);
+    EXPECT_EQ(tk.writingPosition(kCanvasDiagrams), QPoint(0, 0));
+}
+
+TEST_F(CanvasTest, HiddenCanvasKeepsItsDrawing) {
+    tk.setVisible(kCanvasKeyboard, false);
+    tk.drawLine(kCanvasKeyboard, 100, 50, 200, 50);
+    tk.setVisible(kCanvasKeyboard, true);
+    const QImage shown = w("画板1")->grab().toImage();  // a full repaint from the backing image
+    EXPECT_EQ(shown.pixelColor(150, 50), kRed);
+}
+
+TEST_F(CanvasTest, CanvasIsFoundByItsAccessibleName) {
+    EXPECT_EQ(w("画板2")->accessibleName(), Q("画板2"));
+    EXPECT_EQ(w("画板2")->geometry(), QRect(177, 11, 440, 112));
+}
+
+}  // namespace
+}  // namespace qttest
