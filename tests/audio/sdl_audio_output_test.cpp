@@ -1,0 +1,422 @@
+// The SDL audio output against SDL's disk driver: the mixed sound goes to a raw
+// file, so what was heard, and in which order, can be read back and measured.
+// The fixtures are short sine tones made with sox and lame at run time.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/gbk.h"
+#include "platform/sdl/sdl_audio_output.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using platform::sdl::SdlAudioOutput;
+
+namespace {
+
+// Stands in for the GUI thread's event queue: filled from any thread, run by the test.
+class GuiQueue {
+public:
+    std::function<void(std::function<void()>)> poster() {
+        return [this](std::function<void()> call) {
+            std::lock_guard lock(mutex_);
+            calls_.push_back(std::move(call));
+            posterThreads_.push_back(std::this_thread::get_id());
+        };
+    }
+    void drain() {
+        std::deque<std::function<void()>> now;
+        {
+            std::lock_guard lock(mutex_);
+            now.swap(calls_);
+        }
+        for (auto& call : now) call();
+    }
+    size_t pending() {
+        std::lock_guard lock(mutex_);
+        return calls_.size();
+    }
+    std::vector<std::thread::id> posterThreads() {
+        std::lock_guard lock(mutex_);
+        return posterThreads_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> calls_;
+    std::vector<std::thread::id> posterThreads_;
+};
+
+// The test's own event loop: drains the queue until the condition holds or time runs out.
+bool pumpUntil(GuiQueue& gui, const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        gui.drain();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+}
+
+void pumpFor(GuiQueue& gui, std::chrono::milliseconds time) {
+    pumpUntil(gui, [] { return false; }, time);
+}
+
+// Waits without running anything, as a GUI thread busy elsewhere would.
+bool waitForPosts(GuiQueue& gui, size_t count, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (gui.posterThreads().size() < count) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// What the output file held, one letter per 50 ms of the left channel:
+// '.' silence, 'a' 440 Hz, 'b' 880 Hz, 'c' 660 Hz, '?' anything else (edges, mixtures).
+std::string toneTrack(const fs::path& raw) {
+    constexpr int kRate = 44100;
+    constexpr size_t kFrames = kRate / 20;
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t frames = bytes.size() / 4;
+    std::string track;
+    for (size_t start = 0; start + kFrames <= frames; start += kFrames) {
+        double energy = 0;
+        int crossings = 0;
+        size_t firstCrossing = 0, lastCrossing = 0;
+        int16_t previous = 0;
+        for (size_t i = start; i < start + kFrames; ++i) {
+            int16_t left;
+            std::memcpy(&left, &bytes[i * 4], 2);
+            energy += double(left) * left;
+            if (i > start && (left < 0) != (previous < 0)) {
+                if (crossings++ == 0) firstCrossing = i;
+                lastCrossing = i;
+            }
+            previous = left;
+        }
+        const double rms = std::sqrt(energy / kFrames);
+        // Measured between the first and the last crossing, so a block that is half
+        // tone and half silence still shows the tone's own pitch.
+        const double span = double(lastCrossing - firstCrossing) / kRate;
+        const double hertz = crossings > 2 ? (crossings - 1) / (2 * span) : 0;
+        auto near = [&](double f) { return std::abs(hertz - f) < f * 0.08; };
+        track += rms < 300 ? '.' : near(440) ? 'a' : near(880) ? 'b' : near(660) ? 'c' : '?';
+    }
+    return track;
+}
+
+bool matches(const std::string& track, const char* pattern) { return std::regex_match(track, std::regex(pattern)); }
+
+size_t countOf(const std::string& track, char c) { return static_cast<size_t>(std::count(track.begin(), track.end(), c)); }
+
+// The analysis reads the file as 16-bit stereo at 44.1 kHz: make sure that is what was opened.
+void expectRawFormat() {
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_EQ(format, AUDIO_S16LSB);
+    EXPECT_EQ(channels, 2);
+}
+
+struct Fixtures {
+    fs::path root;
+    fs::path music;  // a folder with a Chinese name, so the GBK path conversion matters
+    std::string missingTools;
+};
+
+Fixtures& fixtures() {
+    static Fixtures f;
+    return f;
+}
+
+class SdlAudioOutputTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Fixtures& f = fixtures();
+        if (std::system("command -v sox >/dev/null 2>&1 && command -v lame >/dev/null 2>&1") != 0) {
+            f.missingTools = "sox and lame are needed to make the MP3 fixtures";
+            return;
+        }
+        std::string pattern = (fs::temp_directory_path() / "qinghe-audio-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        f.root = pattern;
+        f.music = f.root / "音乐";
+        fs::create_directories(f.music);
+        auto tone = [&](const char* name, const char* seconds, const char* hertz, const char* volume) {
+            const fs::path wav = f.root / (std::string(name) + ".wav");
+            const std::string cmd = std::string("sox -n -r 44100 -c 2 '") + wav.string() + "' synth " + seconds +
+                                    " sine " + hertz + " vol " + volume + " && lame --quiet '" + wav.string() +
+                                    "' '" + (f.music / (std::string(name) + ".mp3")).string() + "'";
+            ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        };
+        tone("a", "0.4", "440", "0.5");
+        tone("b", "0.4", "880", "0.3");
+        tone("long", "0.8", "660", "0.5");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        if (!fixtures().root.empty()) fs::remove_all(fixtures().root, ignored);
+    }
+
+    void SetUp() override {
+        if (!fixtures().missingTools.empty()) GTEST_SKIP() << fixtures().missingTools;
+        output_ = fixtures().root / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".raw");
+    }
+
+    static std::string gbkPath(const fs::path& p) { return gbk::G(p.string()); }
+    static std::string song(const char* name) { return gbkPath(fixtures().music / (std::string(name) + ".mp3")); }
+    std::string heard() const { return toneTrack(output_); }
+    // The driver reads the file name when the device opens.
+    void useOutputFile() { file_.emplace("SDL_DISKAUDIOFILE", output_.string()); }
+
+    fs::path output_;
+    // No test may reach a sound server: everything goes to the disk driver's file.
+    ScopedEnv driver_{"SDL_AUDIODRIVER", "disk"};
+    std::optional<ScopedEnv> file_;
+};
+
+TEST_F(SdlAudioOutputTest, FinishedHandlerStartsTheNextFileOnTheGuiThread) {
+    useOutputFile();
+    const auto gui_thread = std::this_thread::get_id();
+    std::vector<std::thread::id> handlerThreads;
+    std::vector<std::thread::id> posterThreads;
+    {
+        GuiQueue gui;
+        SdlAudioOutput out(gui.poster());
+        int finishes = 0;
+        out.setFinishedHandler([&] {
+            handlerThreads.push_back(std::this_thread::get_id());
+            if (++finishes == 1) {
+                EXPECT_TRUE(out.play(song("b")));
+            }
+        });
+        ASSERT_TRUE(out.play(song("a")));
+        expectRawFormat();
+        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 2; }, 3000ms));
+        posterThreads = gui.posterThreads();
+    }
+    ASSERT_EQ(posterThreads.size(), 2u);
+    for (auto id : posterThreads) EXPECT_NE(id, gui_thread) << "the end of a file is noticed on the audio thread";
+    for (auto id : handlerThreads) EXPECT_EQ(id, gui_thread);
+
+    const std::string track = heard();
+    RecordProperty("track", track);
+    EXPECT_TRUE(matches(track, R"([^ab]*a{6,}[^ab]*b{6,}[^ab]*)")) << track;
+}
+
+TEST_F(SdlAudioOutputTest, FinishedWaitsForTheGuiQueue) {
+    useOutputFile();
+    GuiQueue gui;
+    SdlAudioOutput out(gui.poster());
+    int finishes = 0;
+    out.setFinishedHandler([&] { ++finishes; });
+    ASSERT_TRUE(out.play(song("a")));
+    ASSERT_TRUE(waitForPosts(gui, 1, 2000ms));  // the file has ended, but nobody drains the queue
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(finishes, 0);
+    EXPECT_EQ(gui.pending(), 1u);
+    gui.drain();
+    EXPECT_EQ(finishes, 1);
+}
+
+TEST_F(SdlAudioOutputTest, CallQueuedBeforeDestructionIsHarmless) {
+    useOutputFile();
+    GuiQueue gui;
+    int finishes = 0;
+    {
+        SdlAudioOutput out(gui.poster());
+        out.setFinishedHandler([&] { ++finishes; });
+        ASSERT_TRUE(out.play(song("a")));
+        ASSERT_TRUE(waitForPosts(gui, 1, 2000ms));
+    }
+    gui.drain();
+    EXPECT_EQ(finishes, 0);
+}
+
+TEST_F(SdlAudioOutputTest, StopAndReplaceGiveNoStaleFinished) {
+    useOutputFile();
+    GuiQueue gui;
+    SdlAudioOutput out(gui.poster());
+    int finishes = 0;
+    out.setFinishedHandler([&] { ++finishes; });
+    {
+        SCOPED_TRACE("stopped before its end");
+        ASSERT_TRUE(out.play(song("a")));
+        out.stop();
+        pumpFor(gui, 600ms);
+        EXPECT_EQ(finishes, 0);
+        EXPECT_TRUE(gui.posterThreads().empty()) << "a halt is not an end";
+    }
+    {
+        SCOPED_TRACE("replaced before its end");
+        ASSERT_TRUE(out.play(song("a")));
+        ASSERT_TRUE(out.play(song("b")));
+        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes > 0; }, 2000ms));
+        EXPECT_GT(std::chrono::steady_clock::now() - started, 300ms) << "the finished came from the replaced file";
+        pumpFor(gui, 300ms);
+        EXPECT_EQ(finishes, 1);
+    }
+    finishes = 0;
+    {
+        SCOPED_TRACE("replaced while its finished was on its way");
+        ASSERT_TRUE(out.play(song("a")));
+        ASSERT_TRUE(waitForPosts(gui, gui.posterThreads().size() + 1, 2000ms));
+        ASSERT_TRUE(out.play(song("b")));
+        gui.drain();
+        EXPECT_EQ(finishes, 0) << "the queued finished belongs to the file that was replaced";
+        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes > 0; }, 2000ms));
+        EXPECT_EQ(finishes, 1);
+    }
+}
+
+TEST_F(SdlAudioOutputTest, PauseHoldsThePlaceAndResumeGoesOn) {
+    useOutputFile();
+    {
+        GuiQueue gui;
+        SdlAudioOutput out(gui.poster());
+        int finishes = 0;
+        out.setFinishedHandler([&] { ++finishes; });
+        ASSERT_TRUE(out.play(song("long")));  // 0.8 s
+        expectRawFormat();
+        pumpFor(gui, 250ms);
+        out.pause();
+        pumpFor(gui, 900ms);  // longer than the rest of the file
+        EXPECT_EQ(finishes, 0);
+        EXPECT_TRUE(gui.posterThreads().empty()) << "the file went on while paused";
+        out.resume();
+        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+    }
+    const std::string track = heard();
+    RecordProperty("track", track);
+    // Sound, a long silence, sound again; the two parts together make the file once:
+    // a restart would give about 21 blocks of tone, a pause that lost its place fewer than 12.
+    EXPECT_TRUE(matches(track, R"([.?]*c+[.?]*\.{12,}[.?]*c+[.?]*)")) << track;
+    EXPECT_GE(countOf(track, 'c'), 12u) << track;
+    EXPECT_LE(countOf(track, 'c'), 18u) << track;
+}
+
+TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietly) {
+    useOutputFile();
+    const fs::path dir = fixtures().root / "bad";
+    fs::create_directories(dir / "folder.mp3");
+    std::ofstream(dir / "text.mp3") << "this is a text file, not music\n";
+    std::ofstream(dir / "empty.mp3");
+    {
+        std::ofstream noise(dir / "noise.mp3", std::ios::binary);
+        unsigned state = 12345;
+        for (int i = 0; i < 40000; ++i) noise.put(static_cast<char>((state = state * 1103515245u + 12345u) >> 16));
+    }
+    const struct {
+        const char* what;
+        std::string path;
+    } cases[] = {
+        {"missing file", gbkPath(dir / "missing.mp3")},
+        {"text file", gbkPath(dir / "text.mp3")},
+        {"empty file", gbkPath(dir / "empty.mp3")},
+        {"random bytes", gbkPath(dir / "noise.mp3")},
+        {"folder", gbkPath(dir / "folder.mp3")},
+        {"empty path", ""},
+        {"path that is not GBK", gbkPath(dir) + "/\x81\x20.mp3"},
+        {"UTF-8 bytes given as the path", (fixtures().music / "a.mp3").string()},
+    };
+
+    GuiQueue gui;
+    SdlAudioOutput out(gui.poster());
+    int finishes = 0;
+    out.setFinishedHandler([&] { ++finishes; });
+    ASSERT_TRUE(out.play(song("a")));  // the device is open before stderr is watched
+    ::testing::internal::CaptureStderr();
+    for (const auto& c : cases) EXPECT_FALSE(out.play(c.path)) << c.what;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "");
+    // A refused file leaves the one that plays alone.
+    ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+}
+
+TEST_F(SdlAudioOutputTest, UnknownDriverFailsFastAndLaterCallsDoNothing) {
+    {
+        ScopedEnv broken("SDL_AUDIODRIVER", "no_such_driver");
+        GuiQueue gui;
+        SdlAudioOutput out(gui.poster());
+        int finishes = 0;
+        out.setFinishedHandler([&] { ++finishes; });
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        const bool first = out.play(song("a"));
+        const auto took = std::chrono::steady_clock::now() - started;
+        out.pause();
+        out.resume();
+        const bool second = out.play(song("b"));
+        out.stop();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+        EXPECT_FALSE(first);
+        EXPECT_FALSE(second);
+        EXPECT_LT(took, 1s);
+        EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        pumpFor(gui, 100ms);
+        EXPECT_EQ(finishes, 0);
+    }
+    // The failed attempt left SDL clean: a new output with a working driver plays.
+    useOutputFile();
+    GuiQueue gui;
+    SdlAudioOutput out(gui.poster());
+    EXPECT_TRUE(out.play(song("a")));
+}
+
+TEST_F(SdlAudioOutputTest, SecondOutputFindsTheDeviceTaken) {
+    useOutputFile();
+    GuiQueue gui;
+    SdlAudioOutput first(gui.poster());
+    int finishes = 0;
+    first.setFinishedHandler([&] { ++finishes; });
+    ASSERT_TRUE(first.play(song("a")));
+    {
+        SdlAudioOutput second(gui.poster());
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(second.play(song("b")));
+        ::testing::internal::GetCapturedStderr();
+    }
+    // The second one's end must not have closed the first one's device.
+    ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+    EXPECT_TRUE(first.play(song("b")));
+}
+
+}  // namespace
