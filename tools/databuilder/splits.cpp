@@ -1,0 +1,51 @@
+#include "tools/databuilder/splits.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "tools/databuilder/model.h"
+
+namespace databuilder {
+
+bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::string& error) {
+    out.clear();
+    std::string raw;
+    int lineNo = 0;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        if (raw.empty() || raw.front() == '#') continue;
+        const auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        std::vector<std::string> fields;
+        std::istringstream cells(raw);
+        for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
+        if (!raw.empty() && raw.back() == '\t') fields.emplace_back();
+        if (fields.size() != 5) return fail("expected 5 tab-separated fields");
+        Split s;
+        s.character = fields[0];
+        s.fullCode = fields[1];
+        s.keys = fields[3];
+        if (CodePointCount(s.character) != 1) return fail("the first field must be one character");
+        std::istringstream roots(fields[2]);
+        for (std::string root; roots >> root;) {
+            if (CodePointCount(root) != 1) return fail("root \"" + root + "\" is not one glyph");
+            s.roots.push_back(root);
+        }
+        if (s.roots.empty()) return fail("no roots");
+        if (s.keys.size() != s.roots.size() ||
+            !std::all_of(s.keys.begin(), s.keys.end(), [](char c) { return ZoneOf(c) != 0; }))
+            return fail("the keys must be one key letter per root");
+        if (fields[4] == "tie") {
+            s.tie = true;
+        } else if (fields[4] != "verified") {
+            return fail("status must be verified or tie");
+        }
+        if (!out.emplace(s.character, s).second) return fail(s.character + " is given twice");
+    }
+    return true;
+}
+
+}  // namespace databuilder
