@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -94,24 +95,46 @@ private:
     QImage image_;
 };
 
+// Window managers report the frame only once the window is mapped, often after
+// show() returns; each activation re-fits the client area to the outer size.
+class ActivationWatcher final : public QObject {
+public:
+    ActivationWatcher(QObject* parent, std::function<void()> onActivate)
+        : QObject(parent), onActivate_(std::move(onActivate)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) onActivate_();
+        return false;
+    }
+
+private:
+    std::function<void()> onActivate_;
+};
+
 struct PostTarget {
     std::mutex mutex;
     QObject* object = nullptr;
 };
+
+// What the windows and pictures rely on, whoever created the QApplication.
+void installFontsAndLimits() {
+    // The layout names Windows faces; map them onto the installed CJK faces.
+    if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
+        QFont::insertSubstitutions(QStringLiteral("宋体"),
+                                   {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+    if (QFont::substitutes(QStringLiteral("楷体_GB2312")).isEmpty())
+        QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("AR PL UKai CN")});
+    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
+}
 
 }  // namespace
 
 // ---------------------------------------------------------------- QtApplication
 
 QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
-    // The layout names Windows faces; map them onto the installed CJK faces.
-    QFont::insertSubstitutions(QStringLiteral("宋体"),
-                               {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("AR PL UKai CN")});
+    installFontsAndLimits();
     QFont gui(QStringLiteral("Noto Sans CJK SC"));
     gui.setPixelSize(12);
     QApplication::setFont(gui);
-    QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
     QIcon icon;
     for (const char* res : {kIconResource, kIcon48Resource})
         if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
@@ -365,13 +388,17 @@ void QtToolkit::Impl::build(WindowId id) {
         w.controls.emplace(c.name, std::move(control));
     }
     if (edit && defaultButton) QWidget::setTabOrder(edit, defaultButton);
+    top->installEventFilter(new ActivationWatcher(top, [this, id] { applyOuterSize(id); }));
     applyOuterSize(id);
     centre(id);
 }
 
 // ---------------------------------------------------------------- QtToolkit
 
-QtToolkit::QtToolkit() : d_(std::make_unique<Impl>()) { d_->post->object = new QObject; }
+QtToolkit::QtToolkit() : d_(std::make_unique<Impl>()) {
+    installFontsAndLimits();
+    d_->post->object = new QObject;
+}
 
 QtToolkit::~QtToolkit() {
     d_->destroy(WindowId::Lookup);
@@ -509,7 +536,8 @@ void QtToolkit::setPaneText(const Ctl& statusBar, int pane, const std::string& t
 int QtToolkit::messageBox(const std::string& text, const std::string& caption) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent) parent = d_->win(WindowId::Main).widget;
-    QMessageBox box(QMessageBox::NoIcon, toQt(caption), toQt(text), QMessageBox::Ok, parent);
+    const std::string title = caption.empty() ? gbk::G("信息：") : caption;
+    QMessageBox box(QMessageBox::NoIcon, toQt(title), toQt(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
     return 1;  // OK, the only button

@@ -202,7 +202,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::dockStatusBar() {
-    if (statusBar) statusBar->setGeometry(0, height() - statusBar->barHeight(), width(), statusBar->barHeight());
+    if (!statusBar) return;
+    statusBar->setGeometry(0, height() - statusBar->barHeight(), width(), statusBar->barHeight());
+    statusBar->raise();  // above the keyboard chart, which reaches below the bar's top edge
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

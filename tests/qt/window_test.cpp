@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
+#include <thread>
 
 #include "support.h"
 
@@ -120,6 +122,7 @@ TEST_F(MainWindowLayout, HeightChangeKeepsTheStatusBarDocked) {
     EXPECT_EQ(main->size(), QSize(794, 340));
     EXPECT_EQ(w("状态条1")->geometry(), QRect(0, 320, 794, 20));
     EXPECT_EQ(w("画板1")->geometry(), keyboard);
+    EXPECT_EQ(main->childAt(400, 330), w("状态条1"));  // above the chart that still reaches there
     tk.setWindowHeight(WindowId::Main, 620);
     EXPECT_EQ(main->size(), QSize(794, 572));
     EXPECT_EQ(w("状态条1")->geometry(), QRect(0, 552, 794, 20));
@@ -297,6 +300,24 @@ TEST_F(LookupWindow, CodeBoxesAreSunkenGreenOnWhite) {
     // Gone with its window: no stale control is reachable.
     EXPECT_EQ(tk.widget(ui::lookup::kShort1), nullptr);
     EXPECT_EQ(tk.caption(ui::lookup::kFull), "");
+}
+
+TEST(GuiPoster, QueuesOntoTheGuiThreadAndEndsWithTheToolkit) {
+    auto tk = std::make_unique<platform::qt::QtToolkit>();
+    auto post = tk->guiPoster();
+    QThread* ranOn = nullptr;
+    std::thread worker([&] { post([&] { ranOn = QThread::currentThread(); }); });
+    worker.join();
+    EXPECT_EQ(ranOn, nullptr);  // queued, not run on the spot
+    QTest::qWait(10);
+    EXPECT_EQ(ranOn, QCoreApplication::instance()->thread());
+
+    bool ranLate = false;
+    post([&] { ranLate = true; });
+    tk.reset();  // what was still queued is dropped, and later posts do nothing
+    post([&] { ranLate = true; });
+    QTest::qWait(10);
+    EXPECT_FALSE(ranLate);
 }
 
 }  // namespace
