@@ -155,10 +155,10 @@ void DrawSplit(QPainter& p, const PictureSpec& spec, const Fonts& fonts) {
     DrawRuns(p, runs, fonts, 11, QRectF(0, 98, kPictureWidth, 13));
 }
 
-Blends BlendsFor(const PictureSpec& spec) {
+Blends BlendsFor(bool withRoots) {
     Blends b{{kWhite, kCharInk}, {kWhite, kGreyInk}};
     for (char key : std::string_view("ghtyn")) b.emplace_back(kWhite, ZoneInk(key));
-    if (spec.split) {
+    if (withRoots) {
         for (char key : std::string_view("ghtyn")) {
             b.emplace_back(kWhite, ZoneFill(key));
             b.emplace_back(ZoneFill(key), RootInk(key));
@@ -280,10 +280,7 @@ QImage RenderPicture(const PictureSpec& spec, const Fonts& fonts) {
     return img;
 }
 
-QImage ToIndexed(const QImage& rgb) {
-    PictureSpec plain;
-    return ToIndexedWith(rgb, BlendsFor(plain));
-}
+QImage ToIndexed(const QImage& rgb, bool withRoots) { return ToIndexedWith(rgb, BlendsFor(withRoots)); }
 
 std::vector<std::string> MissingFromKai(const std::vector<std::string>& characters, const Fonts& fonts) {
     QFont kai(fonts.kai);
@@ -306,7 +303,7 @@ bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const 
     const auto work = [&] {
         for (size_t i = next++; i < specs.size(); i = next++) {
             const PictureSpec& spec = specs[i];
-            const QImage picture = ToIndexedWith(RenderPicture(spec, fonts), BlendsFor(spec));
+            const QImage picture = ToIndexed(RenderPicture(spec, fonts), spec.split != nullptr);
             const QString path = folder + QString::fromStdString(spec.character) + QStringLiteral(".wgph");
             // Quality 0 asks for the strongest compression.
             if (!picture.save(path, "PNG", 0)) {

@@ -50,8 +50,8 @@ QImage RenderPicture(const PictureSpec& spec, const Fonts& fonts);
 
 // The same picture with at most 256 colours: exact when it has that few, else
 // every colour is mapped to the nearest entry of a fixed palette of blends
-// between the picture's background and ink colours.
-QImage ToIndexed(const QImage& rgb);
+// between the backgrounds and inks of a plain picture or one with roots.
+QImage ToIndexed(const QImage& rgb, bool withRoots);
 
 std::vector<std::string> MissingFromKai(const std::vector<std::string>& characters, const Fonts& fonts);
 
