@@ -38,10 +38,12 @@ fs::path MakeTempDir(const char* tag) {
     return pattern;
 }
 
-int RunBuilder(const fs::path& out) {
-    const std::string command = std::string("'") + QINGHE_TEST_BUILDER + "' --out '" + out.string() +
-                                "' --rime '" + QINGHE_TEST_RIME + "' --unihan '" + QINGHE_TEST_UNIHAN +
-                                "' --font '" + QINGHE_TEST_KAI_FONT + "' > '" + out.string() + ".log' 2>&1";
+int RunBuilder(const fs::path& out, const std::string& splits = "") {
+    std::string command = std::string("'") + QINGHE_TEST_BUILDER + "' --out '" + out.string() + "' --rime '" +
+                          QINGHE_TEST_RIME + "' --unihan '" + QINGHE_TEST_UNIHAN + "' --font '" +
+                          QINGHE_TEST_KAI_FONT + "'";
+    if (!splits.empty()) command += " --splits '" + splits + "'";
+    command += " > '" + out.string() + ".log' 2>&1";
     return std::system(command.c_str());
 }
 
@@ -373,22 +375,42 @@ TEST_F(DataBuild, TheProgramsTableStoreReadsIt) {
 }
 #endif
 
-TEST_F(DataBuild, SameInputsGiveByteIdenticalOutput) {
+// A second run, with a few root splits: every file is byte-identical to the first
+// run except the pictures of the characters whose split matches their code.
+TEST_F(DataBuild, SameInputsGiveByteIdenticalOutputAndSplitsChangeOnlyTheirPictures) {
     const fs::path again = MakeTempDir("b");
     ASSERT_FALSE(again.empty());
-    ASSERT_EQ(RunBuilder(again), 0) << Slurp(again.string() + ".log");
+    ASSERT_EQ(RunBuilder(again, QINGHE_TEST_SPLITS), 0) << Slurp(again.string() + ".log");
+    const std::set<std::string> changed = {"vorel/的.wgph", "vorel/汉.wgph", "vorel/我.wgph"};
     size_t files = 0;
     for (const auto& e : fs::recursive_directory_iterator(out_)) {
         if (!e.is_regular_file()) continue;
-        const fs::path other = again / fs::relative(e.path(), out_);
-        ASSERT_TRUE(fs::exists(other)) << other;
-        ASSERT_EQ(Slurp(e.path()), Slurp(other)) << fs::relative(e.path(), out_);
+        const fs::path rel = fs::relative(e.path(), out_);
+        ASSERT_TRUE(fs::exists(again / rel)) << rel;
+        if (changed.count(rel.string())) {
+            EXPECT_NE(Slurp(e.path()), Slurp(again / rel)) << rel;
+        } else {
+            ASSERT_EQ(Slurp(e.path()), Slurp(again / rel)) << rel;  // 经's split has another code: ignored
+        }
         ++files;
     }
     EXPECT_GT(files, 7000u);
     std::error_code ec;
     fs::remove_all(again, ec);
     fs::remove(again.string() + ".log", ec);
+}
+
+TEST(DataBuildInputs, AMalformedSplitsFileStopsTheBuildBeforeWriting) {
+    const fs::path dir = MakeTempDir("c");
+    ASSERT_FALSE(dir.empty());
+    const fs::path bad = dir / "bad.tsv";
+    std::ofstream(bad) << "的\trqyy\t白 勹 丶\trq\tverified\n";
+    const fs::path out = dir / "out";
+    EXPECT_NE(RunBuilder(out, bad.string()), 0);
+    EXPECT_NE(Slurp(out.string() + ".log").find("line 1"), std::string::npos) << Slurp(out.string() + ".log");
+    EXPECT_FALSE(fs::exists(out / "data.edb"));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace
