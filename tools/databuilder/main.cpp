@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     }
     std::vector<TghEntry> tgh;
     {
-        if (!ReadMaybeBzip2(o.unihan, bytes)) return Fail("cannot read " + o.unihan);
+        if (!ReadMaybeBzip2(o.unihan, bytes)) return Fail("cannot read " + o.unihan + " (.bz2 files go through bzip2 -dc)");
         std::istringstream in(bytes);
         if (!ParseTgh(in, tgh, error)) return Fail(o.unihan + ": " + error);
         if (tgh.empty()) return Fail(o.unihan + " has no kTGH lines");
