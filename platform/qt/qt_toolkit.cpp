@@ -227,11 +227,11 @@ struct QtToolkit::Impl {
     }
 
     void build(WindowId id);
-    QWidget* makeControl(WindowId id, QWidget* parent, const ui::ControlSpec& c, const ui::WindowSpec& spec);
+    QWidget* makeControl(WindowId id, QWidget* parent, const ui::ControlSpec& c, const ui::WindowSpec& layout);
 };
 
 QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::ControlSpec& c,
-                                      const ui::WindowSpec& spec) {
+                                      const ui::WindowSpec& layout) {
     const Ctl ctl{id, c.name};
     const QString name = QString::fromUtf8(c.name);
     const QString caption = QString::fromUtf8(c.caption);
@@ -240,7 +240,7 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
     switch (c.kind) {
     case ui::Kind::Button: {
         auto* b = new QPushButton(caption, parent);
-        const bool isDefault = std::string_view(spec.defaultButton) == c.name;
+        const bool isDefault = std::string_view(layout.defaultButton) == c.name;
         b->setAutoDefault(isDefault);
         b->setDefault(isDefault);
         QObject::connect(b, &QPushButton::clicked, b, [this, ctl] { if (sink) sink->onClick(ctl); });
@@ -297,7 +297,7 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
     case ui::Kind::Canvas: {
         Canvas::Style style{colourOf(c.background), QImage(), QApplication::font(), QColor(Qt::black),
                             QPen(Qt::black)};
-        for (const ui::CanvasSpec& cs : spec.canvases) {
+        for (const ui::CanvasSpec& cs : layout.canvases) {
             if (std::string_view(cs.name) != c.name) continue;
             style.font = fontOf(cs.font);
             style.textColour = colourOf(cs.textColour);
@@ -311,11 +311,11 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
     }
     case ui::Kind::StatusBar: {
         std::vector<int> widths;
-        for (const ui::PaneSpec& p : spec.panes) widths.push_back(p.width);
+        for (const ui::PaneSpec& p : layout.panes) widths.push_back(p.width);
         auto* bar = new StatusBar(parent, name, widths, c.height);
-        for (size_t i = 0; i < spec.panes.size(); ++i) bar->pane(static_cast<int>(i))->setText(QString::fromUtf8(spec.panes[i].text));
+        for (size_t i = 0; i < layout.panes.size(); ++i) bar->pane(static_cast<int>(i))->setText(QString::fromUtf8(layout.panes[i].text));
         QFont f = QApplication::font();
-        f.setPixelSize(spec.statusFontPixels > 0 ? spec.statusFontPixels : 12);
+        f.setPixelSize(layout.statusFontPixels > 0 ? layout.statusFontPixels : 12);
         bar->setFont(f);
         QPalette pal = bar->palette();
         pal.setColor(QPalette::Window, colourOf(c.background));
@@ -345,7 +345,7 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
 
 void QtToolkit::Impl::build(WindowId id) {
     destroy(id);
-    const ui::WindowSpec& spec = ui::windowSpec(id);
+    const ui::WindowSpec& layout = ui::windowSpec(id);
     Window& w = win(id);
     QWidget* top = nullptr;
     if (id == WindowId::Main) {
@@ -356,19 +356,19 @@ void QtToolkit::Impl::build(WindowId id) {
         top = new LookupDialog;
     }
     top->setObjectName(id == WindowId::Main ? QStringLiteral("MainWindow") : QStringLiteral("LookupWindow"));
-    top->setWindowTitle(QString::fromUtf8(spec.title));
+    top->setWindowTitle(QString::fromUtf8(layout.title));
     QPalette pal = top->palette();
-    pal.setColor(QPalette::Window, colourOf(spec.background));
+    pal.setColor(QPalette::Window, colourOf(layout.background));
     top->setPalette(pal);
     top->setAutoFillBackground(true);
     if (QFile::exists(QString::fromLatin1(kIconResource))) top->setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
     w.widget = top;
-    w.outerWidth = spec.outerWidth;
-    w.outerHeight = spec.outerHeight;
+    w.outerWidth = layout.outerWidth;
+    w.outerHeight = layout.outerHeight;
 
     QWidget* edit = nullptr;
     QWidget* defaultButton = nullptr;
-    for (const ui::ControlSpec& c : spec.controls) {
+    for (const ui::ControlSpec& c : layout.controls) {
         Control control{c.kind, nullptr, c.caption};
         if (c.kind == ui::Kind::Timer) {
             auto* t = new QTimer(top);
@@ -379,10 +379,10 @@ void QtToolkit::Impl::build(WindowId id) {
             if (c.value > 0) t->start(c.value);
             control.object = t;
         } else {
-            QWidget* widget = makeControl(id, top, c, spec);
+            QWidget* widget = makeControl(id, top, c, layout);
             control.object = widget;
             if (c.kind == ui::Kind::Edit) edit = widget;
-            if (std::string_view(spec.defaultButton) == c.name) defaultButton = widget;
+            if (std::string_view(layout.defaultButton) == c.name) defaultButton = widget;
         }
         control.caption = gbk::G(c.caption);
         w.controls.emplace(c.name, std::move(control));

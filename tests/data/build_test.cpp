@@ -99,10 +99,10 @@ protected:
             table_[text(1)] = {text(2), text(3), text(4), text(5)};
         }
         sqlite3_finalize(st);
-        for (const ListSpec& spec : kLists) {
-            std::vector<std::string>& items = lists_[spec.path];
-            const std::string bytes = Slurp(out_ / spec.path);
-            if (spec.mode == 99) {
+        for (const ListSpec& entry : kLists) {
+            std::vector<std::string>& items = lists_[entry.path];
+            const std::string bytes = Slurp(out_ / entry.path);
+            if (entry.mode == 99) {
                 std::string utf8;
                 gbk::ToUtf8Strict(bytes, utf8);
                 for (size_t pos = 0, end; (end = utf8.find("\r\n", pos)) != std::string::npos; pos = end + 2)
@@ -111,9 +111,9 @@ protected:
                 std::vector<std::string> chars;
                 std::string why;
                 SplitCharacters(bytes, chars, why);
-                for (size_t i = 0; i + spec.mode <= chars.size(); i += spec.mode) {
+                for (size_t i = 0; i + entry.mode <= chars.size(); i += entry.mode) {
                     std::string item;
-                    for (int k = 0; k < spec.mode; ++k) item += chars[i + k];
+                    for (int k = 0; k < entry.mode; ++k) item += chars[i + k];
                     items.push_back(item);
                 }
             }
@@ -224,14 +224,14 @@ TEST_F(DataBuild, KnownAnswers) {
 }
 
 TEST_F(DataBuild, EveryListFileIsValidForItsModeAndWithinTheMeasuredCounts) {
-    for (const ListSpec& spec : kLists) {
-        SCOPED_TRACE(spec.path);
-        const std::string bytes = Slurp(out_ / spec.path);
+    for (const ListSpec& entry : kLists) {
+        SCOPED_TRACE(entry.path);
+        const std::string bytes = Slurp(out_ / entry.path);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(bytes.find('\0'), std::string::npos);
         EXPECT_EQ(bytes.find('\x1A'), std::string::npos);
         std::string why;
-        if (spec.mode == 99) {
+        if (entry.mode == 99) {
             ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
             for (const std::string& line : gbk::Split(bytes.substr(0, bytes.size() - 2), "\r\n")) {
                 std::vector<std::string> chars;
@@ -239,14 +239,14 @@ TEST_F(DataBuild, EveryListFileIsValidForItsModeAndWithinTheMeasuredCounts) {
                 EXPECT_GE(chars.size(), 5u) << gbk::ToUtf8(line);
             }
         } else {
-            EXPECT_EQ(bytes.size() % (2 * spec.mode), 0u);
+            EXPECT_EQ(bytes.size() % (2 * entry.mode), 0u);
             std::vector<std::string> chars;
             ASSERT_TRUE(SplitCharacters(bytes, chars, why)) << why;
         }
-        const size_t n = lists_[spec.path].size();
-        EXPECT_GE(n, spec.min);
-        EXPECT_LE(n, spec.max);
-        const std::set<std::string> distinct(lists_[spec.path].begin(), lists_[spec.path].end());
+        const size_t n = lists_[entry.path].size();
+        EXPECT_GE(n, entry.min);
+        EXPECT_LE(n, entry.max);
+        const std::set<std::string> distinct(lists_[entry.path].begin(), lists_[entry.path].end());
         EXPECT_EQ(distinct.size(), n) << "an item is listed twice";
     }
 }
@@ -307,9 +307,9 @@ TEST_F(DataBuild, EveryListCharacterHasARecordAndAPictureAndNothingElseIsWritten
         if (rel.rfind("vorel/", 0) != 0) entries.insert(rel);
     }
     std::set<std::string> expected = {"data.edb", "vorel", "其他", "其他/设置.ini", "音乐"};
-    for (const ListSpec& spec : kLists) {
-        expected.insert(spec.path);
-        expected.insert(fs::path(spec.path).parent_path().string());
+    for (const ListSpec& entry : kLists) {
+        expected.insert(entry.path);
+        expected.insert(fs::path(entry.path).parent_path().string());
     }
     EXPECT_EQ(entries, expected);
 

@@ -108,11 +108,11 @@ TEST(PcxDecode, OversizedPicturesAreRefusedFromTheHeader) {
 }
 
 TEST(PcxDecode, RunAtTheVeryEndWithoutItsValueIsRefused) {
-    PcxSpec spec{8, 3, 1, 1, 1};
+    PcxSpec shape{8, 3, 1, 1, 1};
     Image img;
-    EXPECT_TRUE(Decode(pcx(spec, {0xC2, 0x05, 0x07}), img));
+    EXPECT_TRUE(Decode(pcx(shape, {0xC2, 0x05, 0x07}), img));
     EXPECT_EQ(img.pixels, (std::vector<uint32_t>{0xFF050507}));
-    EXPECT_FALSE(Decode(pcx(spec, {0xC2, 0x05, 0xC1}), img));
+    EXPECT_FALSE(Decode(pcx(shape, {0xC2, 0x05, 0xC1}), img));
 }
 
 }  // namespace

@@ -110,9 +110,9 @@ void DrawCodeLetters(QPainter& p, const std::string& code, const Fonts& fonts, i
     }
 }
 
-std::vector<Run> ShortCodeRuns(const PictureSpec& spec) {
+std::vector<Run> ShortCodeRuns(const PictureSpec& item) {
     std::vector<Run> runs;
-    for (const std::string* code : {&spec.shortCode1, &spec.shortCode2, &spec.shortCode3}) {
+    for (const std::string* code : {&item.shortCode1, &item.shortCode2, &item.shortCode3}) {
         if (code->empty()) continue;
         runs.push_back({QString::fromStdString(runs.empty() ? *code : "  " + *code), kGreyInk, false});
     }
@@ -121,15 +121,15 @@ std::vector<Run> ShortCodeRuns(const PictureSpec& spec) {
     return runs;
 }
 
-void DrawPlain(QPainter& p, const PictureSpec& spec, const Fonts& fonts) {
-    DrawCentred(p, QString::fromStdString(spec.character), fonts, 74, QRectF(4, 3, 102, 72), kCharInk);
-    DrawCodeLetters(p, spec.fullCode, fonts, 18, 16, QRectF(0, 78, kPictureWidth, 18));
-    DrawRuns(p, ShortCodeRuns(spec), fonts, 11, QRectF(0, 98, kPictureWidth, 13));
+void DrawPlain(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
+    DrawCentred(p, QString::fromStdString(item.character), fonts, 74, QRectF(4, 3, 102, 72), kCharInk);
+    DrawCodeLetters(p, item.fullCode, fonts, 18, 16, QRectF(0, 78, kPictureWidth, 18));
+    DrawRuns(p, ShortCodeRuns(item), fonts, 11, QRectF(0, 98, kPictureWidth, 13));
 }
 
-void DrawSplit(QPainter& p, const PictureSpec& spec, const Fonts& fonts) {
-    const Split& s = *spec.split;
-    DrawCentred(p, QString::fromStdString(spec.character), fonts, 52, QRectF(4, 2, 102, 52), kCharInk);
+void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
+    const Split& s = *item.split;
+    DrawCentred(p, QString::fromStdString(item.character), fonts, 52, QRectF(4, 2, 102, 52), kCharInk);
 
     const int n = static_cast<int>(s.roots.size());
     const int gap = 2;
@@ -148,8 +148,8 @@ void DrawSplit(QPainter& p, const PictureSpec& spec, const Fonts& fonts) {
     }
 
     std::vector<Run> runs;
-    for (char c : spec.fullCode) runs.push_back({QString(QChar(c)), ZoneInk(c), true});
-    std::vector<Run> shorts = ShortCodeRuns(spec);
+    for (char c : item.fullCode) runs.push_back({QString(QChar(c)), ZoneInk(c), true});
+    std::vector<Run> shorts = ShortCodeRuns(item);
     shorts.front().text.prepend(QStringLiteral("  "));
     runs.insert(runs.end(), shorts.begin(), shorts.end());
     DrawRuns(p, runs, fonts, 11, QRectF(0, 98, kPictureWidth, 13));
@@ -265,16 +265,16 @@ QColor ZoneInk(char key) {
     }
 }
 
-QImage RenderPicture(const PictureSpec& spec, const Fonts& fonts) {
+QImage RenderPicture(const PictureSpec& item, const Fonts& fonts) {
     QImage img(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     img.fill(kWhite);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    if (spec.split && !spec.split->roots.empty()) {
-        DrawSplit(p, spec, fonts);
+    if (item.split && !item.split->roots.empty()) {
+        DrawSplit(p, item, fonts);
     } else {
-        DrawPlain(p, spec, fonts);
+        DrawPlain(p, item, fonts);
     }
     p.end();
     return img;
@@ -302,9 +302,9 @@ bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const 
     const QString folder = QString::fromStdString(dir) + QLatin1Char('/');
     const auto work = [&] {
         for (size_t i = next++; i < specs.size(); i = next++) {
-            const PictureSpec& spec = specs[i];
-            const QImage picture = ToIndexed(RenderPicture(spec, fonts), spec.split != nullptr);
-            const QString path = folder + QString::fromStdString(spec.character) + QStringLiteral(".wgph");
+            const PictureSpec& item = specs[i];
+            const QImage picture = ToIndexed(RenderPicture(item, fonts), item.split != nullptr);
+            const QString path = folder + QString::fromStdString(item.character) + QStringLiteral(".wgph");
             // Quality 0 asks for the strongest compression.
             if (!picture.save(path, "PNG", 0)) {
                 std::lock_guard<std::mutex> lock(failure);

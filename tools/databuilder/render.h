@@ -46,7 +46,7 @@ struct PictureSpec {
 };
 
 // The picture in 32-bit RGB.
-QImage RenderPicture(const PictureSpec& spec, const Fonts& fonts);
+QImage RenderPicture(const PictureSpec& item, const Fonts& fonts);
 
 // The same picture with at most 256 colours: exact when it has that few, else
 // every colour is mapped to the nearest entry of a fixed palette of blends
@@ -55,7 +55,7 @@ QImage ToIndexed(const QImage& rgb, bool withRoots);
 
 std::vector<std::string> MissingFromKai(const std::vector<std::string>& characters, const Fonts& fonts);
 
-// Renders every spec to dir/<character>.wgph (PNG) on `jobs` threads.
+// Renders every item to dir/<character>.wgph (PNG) on `jobs` threads.
 bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const std::string& dir, int jobs,
                std::string& error);
 
