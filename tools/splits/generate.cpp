@@ -1,0 +1,232 @@
+#include "tools/splits/generate.h"
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "tools/splits/utf8.h"
+
+namespace splits {
+
+bool Generator::Load(const Inputs& in, std::string* error) {
+  if (!LoadFullCodes(in.rimePath, &codes_, error)) return false;
+  if (!LoadStrokes(in.strokesPath, &strokes_, error)) return false;
+  if (!LoadUnihan(in.unihanDir, &unihan_, error)) return false;
+  if (!in.chisePath.empty() && !LoadIds(in.chisePath, &ids_, error)) return false;
+  const std::string d = in.dataDir + "/";
+  if (!knowledge_.LoadRoots(d + "roots86.tsv", error)) return false;
+  if (!knowledge_.LoadComponents(d + "components.tsv", strokes_, error)) return false;
+  if (!knowledge_.LoadLookalikes(d + "lookalikes.tsv", error)) return false;
+  if (!knowledge_.LoadRadicals(d + "radicals.tsv", error)) return false;
+  splitter_ = std::make_unique<Splitter>(knowledge_);
+  list_ = ListCharacters(unihan_);
+  return true;
+}
+
+bool Generator::PartStrokes(const IdsPart& part, int depth, std::string* out) const {
+  if (depth > 6) return false;
+  if (part.sub) {
+    const char32_t op = part.sub->op;
+    if (op != U'⿰' && op != U'⿱' && op != U'⿲' && op != U'⿳') return false;
+    std::string all;
+    for (const IdsPart& p : part.sub->parts) {
+      std::string s;
+      if (!PartStrokes(p, depth + 1, &s)) return false;
+      all += s;
+    }
+    *out = all;
+    return true;
+  }
+  const auto it = strokes_.find(part.ch);
+  if (part.ch == 0 || it == strokes_.end()) return false;
+  *out = it->second;
+  return true;
+}
+
+void Generator::CutsOf(char32_t c, int offset, int depth, std::vector<int>* cuts) const {
+  const auto it = ids_.find(c);
+  const auto st = strokes_.find(c);
+  if (it == ids_.end() || st == strokes_.end() || depth > 6) return;
+  const Ids& ids = *it->second;
+  if (ids.op != U'⿰' && ids.op != U'⿱' && ids.op != U'⿲' && ids.op != U'⿳') return;
+  std::vector<std::string> parts;
+  std::string all;
+  for (const IdsPart& p : ids.parts) {
+    std::string s;
+    if (!PartStrokes(p, 0, &s)) return;
+    parts.push_back(s);
+    all += s;
+  }
+  if (all != st->second) return;
+  int at = offset;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) cuts->push_back(at);
+    if (ids.parts[i].ch) CutsOf(ids.parts[i].ch, at, depth + 1, cuts);
+    at += static_cast<int>(parts[i].size());
+  }
+}
+
+CharacterFacts Generator::Facts(char32_t c) const {
+  CharacterFacts f;
+  f.ch = c;
+  if (auto it = strokes_.find(c); it != strokes_.end()) f.strokes = it->second;
+  if (auto it = codes_.find(c); it != codes_.end()) f.code = it->second;
+  if (auto it = unihan_.radicals.find(c); it != unihan_.radicals.end()) f.radicals = it->second;
+  if (auto it = ids_.find(c); it != ids_.end()) {
+    const char32_t op = it->second->op;
+    f.structure = (op == U'⿰' || op == U'⿲') ? 1 : (op == U'⿱' || op == U'⿳') ? 2 : 3;
+    CutsOf(c, 0, 0, &f.cuts);
+    std::sort(f.cuts.begin(), f.cuts.end());
+  }
+  return f;
+}
+
+Outcome Generator::SplitOf(char32_t c) const { return splitter_->Run(Facts(c)); }
+
+Results Generator::RunAll() const {
+  Results out;
+  for (char32_t c : list_) {
+    Result r;
+    r.ch = c;
+    if (auto it = codes_.find(c); it != codes_.end()) r.code = it->second;
+    r.gb2312 = IsGb2312Hanzi(c);
+    if (auto it = unihan_.tghLevel.find(c); it != unihan_.tghLevel.end()) r.tghLevel = it->second;
+    const Root* self = knowledge_.RootOfChar(c);
+    r.isRoot = self != nullptr;
+    r.keyName = self != nullptr && self->kind == 'N';
+    r.outcome = r.code.empty() ? Outcome{Status::kNone, {}, {}, "no full code"} : SplitOf(c);
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+std::string Generator::Explain(char32_t c) const {
+  std::ostringstream s;
+  const CharacterFacts f = Facts(c);
+  s << Encode(c) << " code " << f.code << " strokes " << f.strokes << " structure " << f.structure << " cuts";
+  for (int x : f.cuts) s << ' ' << x;
+  s << "\n";
+  const Outcome o = splitter_->Run(f);
+  s << "  chosen: " << o.chosen.Glyphs() << " [" << (o.status == Status::kVerified ? "verified"
+                                                    : o.status == Status::kTie   ? "tie"
+                                                                                 : "none: " + o.why)
+    << "]\n";
+  for (const Split& r : o.rivals) s << "  rival: " << r.Glyphs() << "\n";
+  for (const Split& a : splitter_->All(f, 12)) {
+    s << "  valid: " << a.Glyphs() << " (" << a.Keys() << ", units";
+    for (int u : a.unitSizes) s << ' ' << u;
+    s << ", structure " << a.structure << ")\n";
+  }
+  if (o.status == Status::kNone)
+    for (const Split& a : splitter_->All(f, 6, true)) s << "  keys fit: " << a.Glyphs() << " (" << a.Keys() << ")\n";
+  return s.str();
+}
+
+std::string FormatLine(char32_t c, const std::string& code, const Outcome& o) {
+  std::string keys;
+  for (const Root* r : o.chosen.roots) keys += r->key;
+  return Encode(c) + "\t" + code + "\t" + o.chosen.Glyphs() + "\t" + keys + "\t" +
+         (o.status == Status::kTie ? "tie" : "verified") + "\n";
+}
+
+std::string FormatTable(const Results& results) {
+  std::string out;
+  for (const Result& r : results)
+    if (r.outcome.status != Status::kNone) out += FormatLine(r.ch, r.code, r.outcome);
+  return out;
+}
+
+namespace {
+
+struct Tally {
+  int total = 0, verified = 0, tie = 0, none = 0, lookalike = 0;
+  void Add(const Result& r) {
+    ++total;
+    if (r.outcome.status == Status::kVerified) ++verified;
+    if (r.outcome.status == Status::kTie) ++tie;
+    if (r.outcome.status == Status::kNone) ++none;
+    if (r.outcome.status != Status::kNone && r.outcome.chosen.lookalikeDefault) ++lookalike;
+  }
+};
+
+std::string Percent(int part, int whole) {
+  if (whole == 0) return "-";
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f%%", 100.0 * part / whole);
+  return buf;
+}
+
+}  // namespace
+
+std::string Generator::Summary(const Results& results) const {
+  Tally gb;
+  for (const Result& r : results)
+    if (r.gb2312) gb.Add(r);
+  std::ostringstream s;
+  s << "GB2312 verified " << gb.verified << " / " << gb.total << " (" << Percent(gb.verified, gb.total) << "), ties "
+    << gb.tie << ", fallbacks " << gb.none;
+  return s.str();
+}
+
+std::string Generator::FormatReport(const Results& results) const {
+  std::map<std::string, Tally> groups;
+  const char* order[] = {"GB2312 characters", "level-one characters (kTGH 1)", "key-name characters",
+                         "characters that are roots", "all list characters"};
+  for (const Result& r : results) {
+    if (r.gb2312) groups[order[0]].Add(r);
+    if (r.tghLevel == 1) groups[order[1]].Add(r);
+    if (r.keyName) groups[order[2]].Add(r);
+    if (r.isRoot) groups[order[3]].Add(r);
+    groups[order[4]].Add(r);
+  }
+  std::ostringstream s;
+  s << "# Root splits: coverage\n\n"
+    << "A split is written only when it reproduces the character's full code by the 86 encoding rules.\n"
+    << "`verified`: the splitting rules pick one split; `tie`: several splits rank equally (the first is "
+       "written);\nfallback: no split reproduces the code, so the picture shows the character and its code only.\n\n"
+    << "| group | characters | verified | tie | fallback | verified share | look-alike preference |\n"
+    << "|---|---:|---:|---:|---:|---:|---:|\n";
+  for (const char* name : order) {
+    const Tally& t = groups[name];
+    s << "| " << name << " | " << t.total << " | " << t.verified << " | " << t.tie << " | " << t.none << " | "
+      << Percent(t.verified, t.total) << " | " << t.lookalike << " |\n";
+  }
+  s << "\n\"look-alike preference\": splits in which at least one root was told apart from a root of the same key\n"
+       "written with the same strokes (又 / 厶, 土 / 士, 己 / 巳 ...) only by our preference table, not by a\n"
+       "component we know or by the character's radical.\n";
+
+  s << "\n## Ties\n\n| character | code | written | also reproduces the code |\n|---|---|---|---|\n";
+  for (const Result& r : results) {
+    if (r.outcome.status != Status::kTie) continue;
+    std::string rivals;
+    for (const Split& x : r.outcome.rivals) rivals += (rivals.empty() ? "" : "; ") + x.Glyphs();
+    s << "| " << Encode(r.ch) << " | " << r.code << " | " << r.outcome.chosen.Glyphs() << " | " << rivals << " |\n";
+  }
+
+  // A component that is a character should be that character's own split.
+  std::string unused;
+  for (const Component& c : knowledge_.components()) {
+    const char32_t ch = SingleCodePoint(c.name);
+    if (ch == 0 || !codes_.count(ch)) continue;
+    const Outcome o = SplitOf(ch);
+    if (o.status == Status::kNone || o.chosen.roots != c.roots) unused += " " + c.name;
+  }
+  if (!unused.empty())
+    s << "\n## Components not taken for their own character\n\n" << unused.substr(1) << "\n";
+
+  s << "\n## Fallbacks\n\n";
+  std::map<std::string, std::string> gbByReason, otherByReason;
+  for (const Result& r : results) {
+    if (r.outcome.status != Status::kNone) continue;
+    (r.gb2312 ? gbByReason : otherByReason)[r.outcome.why] += Encode(r.ch);
+  }
+  for (const auto* part : {&gbByReason, &otherByReason}) {
+    s << (part == &gbByReason ? "### GB2312 characters\n\n" : "\n### Other list characters\n\n");
+    s << "| reason | count | characters |\n|---|---:|---|\n";
+    for (const auto& [why, chars] : *part)
+      s << "| " << why << " | " << Decode(chars).size() << " | " << chars << " |\n";
+  }
+  return s.str();
+}
+
+}  // namespace splits

@@ -1,0 +1,68 @@
+// Loads the reference data and the splitter's own tables, splits every list
+// character and formats the table the data builder reads plus the coverage report.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tools/splits/ids.h"
+#include "tools/splits/rules.h"
+#include "tools/splits/sources.h"
+#include "tools/splits/splitter.h"
+
+namespace splits {
+
+struct Inputs {
+  std::string dataDir;      // roots86.tsv, components.tsv, lookalikes.tsv, radicals.tsv
+  std::string rimePath;     // wubi86.dict.yaml
+  std::string strokesPath;  // stroke.dict.yaml
+  std::string unihanDir;    // Unihan_*.txt.bz2
+  std::string chisePath;    // the ideographic-structure feature file (optional)
+};
+
+struct Result {
+  char32_t ch = 0;
+  std::string code;
+  Outcome outcome;
+  bool gb2312 = false;
+  int tghLevel = 0;
+  bool keyName = false;
+  bool isRoot = false;
+};
+using Results = std::vector<Result>;
+
+class Generator {
+ public:
+  bool Load(const Inputs& in, std::string* error);
+  CharacterFacts Facts(char32_t c) const;
+  Outcome SplitOf(char32_t c) const;
+  Results RunAll() const;
+  std::string Explain(char32_t c) const;
+  std::string FormatReport(const Results& results) const;
+  std::string Summary(const Results& results) const;
+
+  const Knowledge& knowledge() const { return knowledge_; }
+  const CodeMap& codes() const { return codes_; }
+  const CodeMap& strokes() const { return strokes_; }
+  const std::vector<char32_t>& listCharacters() const { return list_; }
+
+ private:
+  // Stroke positions between the parts of c's left-right / top-bottom structure
+  // (recursively), when the parts' strokes add up to c's.
+  void CutsOf(char32_t c, int offset, int depth, std::vector<int>* cuts) const;
+  bool PartStrokes(const IdsPart& part, int depth, std::string* out) const;
+
+  Knowledge knowledge_;
+  std::unique_ptr<Splitter> splitter_;
+  CodeMap codes_, strokes_;
+  UnihanFields unihan_;
+  IdsMap ids_;
+  std::vector<char32_t> list_;
+};
+
+// One output line: char, full code, root glyphs, keys, status.
+std::string FormatLine(char32_t c, const std::string& code, const Outcome& o);
+std::string FormatTable(const Results& results);
+
+}  // namespace splits

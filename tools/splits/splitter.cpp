@@ -1,0 +1,399 @@
+#include "tools/splits/splitter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+namespace splits {
+
+std::string Split::Glyphs() const {
+  std::string out;
+  for (const Root* r : roots) out += (out.empty() ? "" : " ") + r->glyph;
+  return out;
+}
+
+std::string Split::Keys() const {
+  std::string out;
+  for (const Root* r : roots) out += r->key;
+  return out;
+}
+
+Splitter::Splitter(const Knowledge& k) : k_(k) {
+  // Roots written the same way on the same key share one unit; which of them
+  // it is gets decided afterwards from the character's radical and position.
+  std::map<std::tuple<char, std::string, std::string>, Unit> plain;
+  for (const Root& r : k.roots()) {
+    for (const Variant& v : r.variants) {
+      if (v.selfOnly) continue;
+      Unit& u = plain[{r.key, v.head, v.tail}];
+      u.head = v.head;
+      u.tail = v.tail;
+      u.size = static_cast<int>(v.size());
+      u.members.push_back(&r);
+    }
+  }
+  std::vector<Unit> all;
+  for (auto& [key, u] : plain) all.push_back(u);
+  for (const Component& c : k.components()) {
+    Unit u;
+    u.head = c.strokes;
+    u.size = static_cast<int>(c.strokes.size());
+    u.component = &c;
+    all.push_back(u);
+  }
+  std::stable_sort(all.begin(), all.end(), [](const Unit& a, const Unit& b) {
+    if (a.size != b.size) return a.size > b.size;
+    return (a.component != nullptr) > (b.component != nullptr);
+  });
+  for (const Unit& u : all) units_[u.head[0] - '0'].push_back(u);
+}
+
+namespace {
+
+struct Placement {
+  const Splitter::Unit* unit;
+  int start;      // first stroke
+  int tailStart;  // frames: first stroke of the tail part
+};
+
+bool Greater(const std::vector<int>& a, const std::vector<int>& b) {
+  return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end());
+}
+
+bool IsEnclosing(const Root* r) { return r->id == "辶" || r->id == "廴"; }
+
+char LastStrokeOf(const Root* r, const Placement* p) {
+  if (r->last) return r->last;
+  if (p != nullptr && p->unit->component == nullptr) {
+    const std::string& s = p->unit->tail.empty() ? p->unit->head : p->unit->tail;
+    return s.back();
+  }
+  const std::string s = r->variants.front().all();
+  return s.back();
+}
+
+class Search {
+ public:
+  Search(const Knowledge& k, const std::vector<Splitter::Unit>* units, const CharacterFacts& f, bool useCuts,
+         size_t keepAll, bool ignoreIdentification = false)
+      : k_(k),
+        units_(units),
+        f_(f),
+        n_(static_cast<int>(f.strokes.size())),
+        useCuts_(useCuts),
+        keepAll_(keepAll),
+        ignoreIdentification_(ignoreIdentification) {}
+
+  void Run() { Dfs(0); }
+  std::vector<Split> found;  // the best unit profile only (or every split when keepAll_ > 0)
+
+ private:
+  bool Crosses(int from, int len) const {
+    if (!useCuts_) return false;
+    for (int c : f_.cuts)
+      if (c > from && c < from + len) return true;
+    return false;
+  }
+
+  // Prunes a branch whose sizes so far already fall behind the best found.
+  bool Behind() const {
+    if (keepAll_ || best_.empty()) return false;
+    for (size_t i = 0; i < sizes_.size() && i < best_.size(); ++i) {
+      if (sizes_[i] != best_[i]) return sizes_[i] < best_[i];
+    }
+    return false;
+  }
+
+  bool KeysFit() const {
+    // The first three roots' keys are the code's first three letters, whatever the count.
+    const size_t n = roots_.size();
+    for (size_t i = 0; i < n && i < 3 && i < f_.code.size(); ++i)
+      if (roots_[i].first->key != f_.code[i]) return false;
+    if (f_.code.size() == 3 && n > 2) return false;
+    return true;
+  }
+
+  void Dfs(uint64_t covered) {
+    if (visits_++ > 400000) return;
+    if (Behind()) return;
+    int i = 0;
+    while (i < n_ && (covered >> i & 1)) ++i;
+    if (i == n_) {
+      Leaf();
+      return;
+    }
+    const char first = f_.strokes[i];
+    for (const Splitter::Unit& u : units_[first - '0']) {
+      const int h = static_cast<int>(u.head.size());
+      if (i + h > n_ || f_.strokes.compare(i, h, u.head) != 0) continue;
+      const uint64_t headMask = ((h == 64 ? ~0ULL : (1ULL << h) - 1)) << i;
+      if (covered & headMask) continue;
+      // A known component is our own view of the character and outranks the structure's parts.
+      if (u.component == nullptr && Crosses(i, h)) continue;
+      if (u.tail.empty()) {
+        Place(u, i, -1, covered | headMask);
+        continue;
+      }
+      const int t = static_cast<int>(u.tail.size());
+      for (int j = n_ - t; j > i + h; --j) {
+        if (f_.strokes.compare(j, t, u.tail) != 0) continue;
+        const uint64_t tailMask = ((1ULL << t) - 1) << j;
+        if (covered & tailMask) continue;
+        if (Crosses(j, t)) continue;
+        // The contents sit between head and tail and are still free.
+        const uint64_t inside = ((1ULL << (j - i - h)) - 1) << (i + h);
+        if (covered & inside) continue;
+        Place(u, i, j, covered | headMask | tailMask);
+      }
+    }
+  }
+
+  void Place(const Splitter::Unit& u, int start, int tailStart, uint64_t covered) {
+    const int index = static_cast<int>(placements_.size());
+    placements_.push_back({&u, start, tailStart});
+    sizes_.push_back(u.size);
+    const size_t before = roots_.size();
+    if (u.component) {
+      for (const Root* r : u.component->roots) roots_.push_back({r, -1});
+    } else {
+      roots_.push_back({u.members.front(), index});
+    }
+    if (KeysFit()) Dfs(covered);
+    roots_.resize(before);
+    sizes_.pop_back();
+    placements_.pop_back();
+  }
+
+  void Leaf() {
+    const size_t n = roots_.size();
+    std::string keys;
+    for (const auto& [r, p] : roots_) keys += r->key;
+    Split split;
+    std::vector<std::pair<const Root*, const Root*>> pairs;  // first and last roots the letter allows
+    if (n >= 4) {
+      if (SplitCode(keys, 0) != f_.code) return;
+    } else if (n == 2 || n == 3) {
+      if (f_.code.size() != n + 1 || f_.code.compare(0, n, keys) != 0) return;
+      for (const Root* first : Choices(0)) {
+        for (const Root* last : Choices(n - 1)) {
+          if (const int s = IdentificationFits(first, last)) {
+            pairs.emplace_back(first, last);
+            split.structure = s;
+          }
+        }
+      }
+      if (pairs.empty() && !ignoreIdentification_) return;
+    } else {
+      return;
+    }
+    split.unitSizes = sizes_;
+    split.followsStructure = useCuts_ && !f_.cuts.empty();
+    Resolve(pairs, &split);
+    if (keepAll_) {
+      if (found.size() < keepAll_) found.push_back(split);
+      return;
+    }
+    if (best_.empty() || Greater(sizes_, best_)) {
+      best_ = sizes_;
+      found.clear();
+    }
+    found.push_back(split);
+  }
+
+  // The roots root i may be: the look-alikes of a plain unit, or a component's own root.
+  std::vector<const Root*> Choices(size_t i) const {
+    const auto& [r, p] = roots_[i];
+    if (p < 0) return {r};
+    return placements_[p].unit->members;
+  }
+
+  char LastStroke(size_t i, const Root* r) const {
+    const int p = roots_[i].second;
+    if (p < 0 && i + 1 == roots_.size() && placements_.back().unit->component->last)
+      return placements_.back().unit->component->last;
+    return LastStrokeOf(r, p < 0 ? nullptr : &placements_[p]);
+  }
+
+  // The structure (1..3) under which a two- or three-root split with these first
+  // and last roots gives the code's identification letter, or 0.
+  int IdentificationFits(const Root* first, const Root* last) const {
+    const size_t n = roots_.size();
+    const char letter = f_.code[n];
+    unsigned allowed = 0b1110;  // bit s: structure s
+    const Placement& p0 = placements_.front();
+    if (placements_.size() == 1 && p0.unit->component && p0.unit->component->structure) {
+      allowed = 1u << p0.unit->component->structure;
+    } else {
+      // The ideographic structure rules out one of the plain arrangements; a
+      // tangled or joined shape still counts as "other".
+      if (f_.structure == 1) allowed = 0b1010;
+      if (f_.structure == 2) allowed = 0b1100;
+      if (p0.unit->component == nullptr && !p0.unit->tail.empty() &&
+          p0.tailStart + static_cast<int>(p0.unit->tail.size()) == n_)
+        allowed &= 0b1000;  // a frame closed by the last stroke holds everything
+      if (n == 2 && first->place == 'E') allowed &= 0b1000;
+      if (n == 2 && first->place == 'L') allowed &= 0b0010;
+    }
+    auto fits = [&](char stroke, unsigned structures) {
+      for (int st = 1; st <= 3; ++st)
+        if ((structures >> st & 1) && IdentificationKey(stroke, st) == letter) return st;
+      return 0;
+    };
+    if (IsEnclosing(last)) {
+      // 辶 and 廴 around the rest: the last stroke is the one of what they hold.
+      const Root* held = n == 2 ? first : Choices(n - 2).front();
+      if (const int st = fits(LastStroke(n - 2, held), allowed & 0b1000)) return st;
+      // Under a top part (莲 = 艹 车 辶) the whole sits below it and keeps its own last stroke.
+      if (n == 3) return fits(LastStroke(n - 1, last), allowed & 0b0100);
+      return 0;
+    }
+    return fits(LastStroke(n - 1, last), allowed);
+  }
+
+  int Score(const Root* m, Where where) const {
+    return (RadicalHit(m) ? 0 : 100000) + k_.Rank(m, where) * 1000 + m->order;
+  }
+
+  // Picks which of the look-alike roots each plain unit stands for; pairs, when
+  // given, are the first and last roots the identification letter allows.
+  void Resolve(const std::vector<std::pair<const Root*, const Root*>>& pairs, Split* split) const {
+    const size_t n = roots_.size();
+    const Root* fixedFirst = nullptr;
+    const Root* fixedLast = nullptr;
+    if (!pairs.empty()) {
+      int best = 1 << 30;
+      std::vector<const Root*> firsts, lasts;
+      for (const auto& [a, b] : pairs) {
+        const int score = Score(a, Where::kFirst) + Score(b, Where::kLast);
+        if (score < best) best = score, fixedFirst = a, fixedLast = b;
+        if (std::find(firsts.begin(), firsts.end(), a) == firsts.end()) firsts.push_back(a);
+        if (std::find(lasts.begin(), lasts.end(), b) == lasts.end()) lasts.push_back(b);
+      }
+      if (!Decided(firsts, fixedFirst) || !Decided(lasts, fixedLast)) split->lookalikeDefault = true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const auto& [r, p] = roots_[i];
+      const Root* chosen = r;
+      int size = 0;
+      if (p < 0) {
+        size = static_cast<int>(r->variants.front().size());
+      } else {
+        size = placements_[p].unit->size;
+        if (i == 0 && fixedFirst) {
+          chosen = fixedFirst;
+        } else if (i + 1 == n && fixedLast) {
+          chosen = fixedLast;
+        } else {
+          const auto& members = placements_[p].unit->members;
+          const Where where = i == 0 ? Where::kFirst : i + 1 == n ? Where::kLast : Where::kMiddle;
+          int best = 1 << 30;
+          for (const Root* m : members)
+            if (const int score = Score(m, where); score < best) best = score, chosen = m;
+          if (!Decided(members, chosen)) split->lookalikeDefault = true;
+        }
+        split->penalty += k_.CrossRank(chosen);
+      }
+      split->roots.push_back(chosen);
+      split->rootSizes.push_back(size);
+    }
+  }
+
+  // One choice only, or the only one the character's radical names.
+  bool Decided(const std::vector<const Root*>& choices, const Root* chosen) const {
+    if (choices.size() <= 1) return true;
+    int hits = 0;
+    for (const Root* m : choices) hits += RadicalHit(m);
+    return hits == 1 && RadicalHit(chosen);
+  }
+
+  bool RadicalHit(const Root* m) const {
+    for (int radical : f_.radicals) {
+      if (const auto* roots = k_.RadicalRoots(radical))
+        if (std::find(roots->begin(), roots->end(), m) != roots->end()) return true;
+    }
+    return false;
+  }
+
+  const Knowledge& k_;
+  const std::vector<Splitter::Unit>* units_;
+  const CharacterFacts& f_;
+  const int n_;
+  const bool useCuts_;
+  const size_t keepAll_;
+  const bool ignoreIdentification_;
+  std::vector<Placement> placements_;
+  std::vector<int> sizes_;
+  std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside components
+  std::vector<int> best_;
+  long visits_ = 0;
+};
+
+bool Better(const Split& a, const Split& b) {
+  if (a.rootSizes != b.rootSizes) return Greater(a.rootSizes, b.rootSizes);
+  return a.penalty < b.penalty;
+}
+
+bool SameRanking(const Split& a, const Split& b) { return a.rootSizes == b.rootSizes && a.penalty == b.penalty; }
+
+}  // namespace
+
+std::vector<Split> Splitter::All(const CharacterFacts& facts, size_t limit, bool ignoreIdentification) const {
+  if (facts.strokes.empty() || facts.strokes.size() > 63 || facts.code.empty()) return {};
+  Search search(k_, units_, facts, false, limit, ignoreIdentification);
+  search.Run();
+  return search.found;
+}
+
+Outcome Splitter::Run(const CharacterFacts& facts) const {
+  Outcome out;
+  if (const Root* self = k_.RootOfChar(facts.ch)) {
+    for (const Variant& v : self->variants) {
+      if (RootCharacterCode(*self, v) == facts.code) {
+        out.status = Status::kVerified;
+        out.chosen.roots = {self};
+        out.chosen.unitSizes = out.chosen.rootSizes = {static_cast<int>(v.size())};
+        return out;
+      }
+    }
+    out.why = "a root whose own code differs";
+    return out;
+  }
+  if (facts.strokes.empty()) {
+    out.why = "no stroke order";
+    return out;
+  }
+  if (facts.strokes.size() > 63) {
+    out.why = "too many strokes";
+    return out;
+  }
+  if (facts.code.size() < 3) {
+    out.why = "no full code";
+    return out;
+  }
+  std::vector<Split> found;
+  for (bool useCuts : {true, false}) {
+    if (useCuts && facts.cuts.empty()) continue;
+    Search search(k_, units_, facts, useCuts, 0);
+    search.Run();
+    found = std::move(search.found);
+    if (!found.empty()) break;
+  }
+  if (found.empty()) {
+    out.why = "no split reproduces the code";
+    return out;
+  }
+  std::stable_sort(found.begin(), found.end(), Better);
+  out.chosen = found.front();
+  out.status = Status::kVerified;
+  for (size_t i = 1; i < found.size(); ++i) {
+    if (!SameRanking(found[i], out.chosen)) break;
+    if (found[i].roots == out.chosen.roots) continue;
+    bool seen = false;
+    for (const Split& r : out.rivals) seen = seen || r.roots == found[i].roots;
+    if (!seen) out.rivals.push_back(found[i]);
+  }
+  if (!out.rivals.empty()) out.status = Status::kTie;
+  return out;
+}
+
+}  // namespace splits
