@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,16 @@ inline double PeakMiB() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Peak virtual size of this process so far, in MiB: it grows with every big
+// allocation, whether or not its pages were ever touched.
+inline double PeakVirtualMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmPeak:", 0) == 0) return std::stod(line.substr(7)) / 1024.0;
+    return 0;
 }
 
 // Bytes taken through operator new while a probe lives, at the highest point,
@@ -182,27 +193,30 @@ private:
 };
 
 // The drill in a temporary program folder: real files, pictures, settings and
-// table store; fake screen, audio and random source.
+// table store; fake screen and random source; fake audio unless one is given.
 struct ProgramRig {
+    using AudioMaker = std::function<std::unique_ptr<platform::AudioOutput>(platform::qt::QtToolkit&)>;
+
     TempDir dir;
     app::ProgramState st;
     fakes::FakeToolkit screen;
     platform::qt::QtToolkit real;
     HybridToolkit tk{screen, real};
     platform::sqlite::SqliteTableStore store;
-    fakes::FakeAudio audio;
-    shell::MusicPlayer music{audio};
+    std::unique_ptr<platform::AudioOutput> audio;
+    shell::MusicPlayer music;
     fakes::ScriptedRandom random;
     app::Services sv{tk, store, music, random, "www.example.cn"};
     app::EventRouter router{st, sv};
 
-    ProgramRig() {
+    explicit ProgramRig(const AudioMaker& makeAudio = {})
+        : audio(makeAudio ? makeAudio(real) : std::make_unique<fakes::FakeAudio>()), music(*audio) {
         screen.exeDir = gbk::FromUtf8(dir.path());
         screen.sink = &router;
         screen.title = G("青禾码坊 - 云栈");
         MakeTable(dir / "data.edb");
     }
-    // A path under the program folder, GBK as the program spells it, and UTF-8 for the test.
+    // A path under the program folder, as UTF-8 for the test's own file calls.
     std::string utf8(const std::string& relativeUtf8) const { return dir / relativeUtf8; }
     std::string listUtf8(const char* button) const {
         const auto* list = practice::FindPracticeList(button);
