@@ -83,9 +83,18 @@ CharacterFacts Generator::Facts(char32_t c) const {
 
 Outcome Generator::SplitOf(char32_t c) const { return splitter_->Run(Facts(c)); }
 
-Results Generator::RunAll() const {
-  Results out;
-  for (char32_t c : list_) {
+const Results& Generator::RunAll() {
+  if (ran_) return results_;
+  ran_ = true;
+  std::vector<char32_t> order = list_;
+  auto strokeCount = [&](char32_t c) {
+    const auto it = strokes_.find(c);
+    return it == strokes_.end() ? 0 : it->second.size();
+  };
+  std::stable_sort(order.begin(), order.end(),
+                   [&](char32_t a, char32_t b) { return strokeCount(a) < strokeCount(b); });
+  std::map<char32_t, Result> byChar;
+  for (char32_t c : order) {
     Result r;
     r.ch = c;
     if (auto it = codes_.find(c); it != codes_.end()) r.code = it->second;
@@ -95,12 +104,16 @@ Results Generator::RunAll() const {
     r.isRoot = self != nullptr;
     r.keyName = self != nullptr && self->kind == 'N';
     r.outcome = r.code.empty() ? Outcome{Status::kNone, {}, {}, "no full code"} : SplitOf(c);
-    out.push_back(std::move(r));
+    if (r.outcome.status == Status::kVerified && !r.isRoot)
+      splitter_->AddCharacter(Encode(c), r.outcome.chosen.roots, strokes_.at(c));
+    byChar[c] = std::move(r);
   }
-  return out;
+  for (auto& [c, r] : byChar) results_.push_back(std::move(r));
+  return results_;
 }
 
-std::string Generator::Explain(char32_t c) const {
+std::string Generator::Explain(char32_t c) {
+  RunAll();
   std::ostringstream s;
   const CharacterFacts f = Facts(c);
   s << Encode(c) << " code " << f.code << " strokes " << f.strokes << " structure " << f.structure << " cuts";

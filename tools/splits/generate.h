@@ -36,9 +36,11 @@ class Generator {
  public:
   bool Load(const Inputs& in, std::string* error);
   CharacterFacts Facts(char32_t c) const;
+  // Splits every list character, fewest strokes first, so that each split
+  // character can serve as a piece of the larger ones; results in code point order.
+  const Results& RunAll();
   Outcome SplitOf(char32_t c) const;
-  Results RunAll() const;
-  std::string Explain(char32_t c) const;
+  std::string Explain(char32_t c);
   std::string FormatReport(const Results& results) const;
   std::string Summary(const Results& results) const;
 
@@ -59,6 +61,8 @@ class Generator {
   UnihanFields unihan_;
   IdsMap ids_;
   std::vector<char32_t> list_;
+  Results results_;
+  bool ran_ = false;
 };
 
 // One output line: char, full code, root glyphs, keys, status.

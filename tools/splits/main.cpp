@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   }
   if (!args.count("out") || !args.count("report")) return Usage();
 
-  const splits::Results results = gen.RunAll();
+  const splits::Results& results = gen.RunAll();
   std::ofstream out(args["out"], std::ios::binary);
   out << splits::FormatTable(results);
   const double seconds =

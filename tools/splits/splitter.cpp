@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <tuple>
 
 namespace splits {
 
@@ -19,6 +20,7 @@ std::string Split::Keys() const {
 }
 
 Splitter::Splitter(const Knowledge& k) : k_(k) {
+  trie_.emplace_back();
   // Roots written the same way on the same key share one unit; which of them
   // it is gets decided afterwards from the character's radical and position.
   std::map<std::tuple<char, std::string, std::string>, Unit> plain;
@@ -32,20 +34,50 @@ Splitter::Splitter(const Knowledge& k) : k_(k) {
       u.members.push_back(&r);
     }
   }
-  std::vector<Unit> all;
-  for (auto& [key, u] : plain) all.push_back(u);
+  for (auto& [key, u] : plain) Insert(u);
   for (const Component& c : k.components()) {
     Unit u;
     u.head = c.strokes;
     u.size = static_cast<int>(c.strokes.size());
     u.component = &c;
-    all.push_back(u);
+    Insert(u);
   }
-  std::stable_sort(all.begin(), all.end(), [](const Unit& a, const Unit& b) {
-    if (a.size != b.size) return a.size > b.size;
-    return (a.component != nullptr) > (b.component != nullptr);
-  });
-  for (const Unit& u : all) units_[u.head[0] - '0'].push_back(u);
+  std::stable_sort(frames_.begin(), frames_.end(), [](const Unit* a, const Unit* b) { return a->size > b->size; });
+}
+
+void Splitter::Insert(const Unit& u) {
+  units_.push_back(u);
+  const Unit* stored = &units_.back();
+  if (!u.tail.empty()) {
+    frames_.push_back(stored);
+    return;
+  }
+  int node = 0;
+  for (char c : u.head) {
+    const int d = c - '1';
+    if (trie_[node].child[d] < 0) {
+      trie_[node].child[d] = static_cast<int>(trie_.size());
+      trie_.emplace_back();
+    }
+    node = trie_[node].child[d];
+  }
+  trie_[node].units.push_back(stored);
+}
+
+void Splitter::AddCharacter(const std::string& name, const std::vector<const Root*>& roots,
+                            const std::string& strokes) {
+  if (roots.size() < 2 || strokes.empty() || k_.ComponentOf(name)) return;
+  Component c;
+  c.name = name;
+  c.roots = roots;
+  c.strokes = strokes;
+  characters_.push_back(c);
+  Unit u;
+  u.head = strokes;
+  u.size = static_cast<int>(strokes.size());
+  u.component = &characters_.back();
+  u.partOnly = true;
+  Insert(u);
 }
 
 namespace {
@@ -74,10 +106,11 @@ char LastStrokeOf(const Root* r, const Placement* p) {
 
 class Search {
  public:
-  Search(const Knowledge& k, const std::vector<Splitter::Unit>* units, const CharacterFacts& f, bool useCuts,
-         size_t keepAll, bool ignoreIdentification = false)
+  Search(const Knowledge& k, const std::vector<Splitter::TrieNode>& trie, const std::vector<const Splitter::Unit*>& frames,
+         const CharacterFacts& f, bool useCuts, size_t keepAll, bool ignoreIdentification)
       : k_(k),
-        units_(units),
+        trie_(trie),
+        frames_(frames),
         f_(f),
         n_(static_cast<int>(f.strokes.size())),
         useCuts_(useCuts),
@@ -85,7 +118,7 @@ class Search {
         ignoreIdentification_(ignoreIdentification) {}
 
   void Run() { Dfs(0); }
-  std::vector<Split> found;  // the best unit profile only (or every split when keepAll_ > 0)
+  std::vector<Split> found;  // the best piece sizes only (or every split when keepAll_ > 0)
 
  private:
   bool Crosses(int from, int len) const {
@@ -95,13 +128,11 @@ class Search {
     return false;
   }
 
-  // Prunes a branch whose sizes so far already fall behind the best found.
+  // Prunes a branch that already needs more pieces than the best split found:
+  // a character is read as few known pieces as possible.
   bool Behind() const {
-    if (keepAll_ || best_.empty()) return false;
-    for (size_t i = 0; i < sizes_.size() && i < best_.size(); ++i) {
-      if (sizes_[i] != best_[i]) return sizes_[i] < best_[i];
-    }
-    return false;
+    if (keepAll_ || best_ == 0) return false;
+    return sizes_.size() >= best_;
   }
 
   bool KeysFit() const {
@@ -114,38 +145,52 @@ class Search {
   }
 
   void Dfs(uint64_t covered) {
-    if (visits_++ > 400000) return;
-    if (Behind()) return;
+    if (visits_++ > 300000) return;
     int i = 0;
     while (i < n_ && (covered >> i & 1)) ++i;
     if (i == n_) {
       Leaf();
       return;
     }
-    const char first = f_.strokes[i];
-    for (const Splitter::Unit& u : units_[first - '0']) {
-      const int h = static_cast<int>(u.head.size());
-      if (i + h > n_ || f_.strokes.compare(i, h, u.head) != 0) continue;
-      const uint64_t headMask = ((h == 64 ? ~0ULL : (1ULL << h) - 1)) << i;
-      if (covered & headMask) continue;
-      // A known component is our own view of the character and outranks the structure's parts.
-      if (u.component == nullptr && Crosses(i, h)) continue;
-      if (u.tail.empty()) {
-        Place(u, i, -1, covered | headMask);
-        continue;
-      }
-      const int t = static_cast<int>(u.tail.size());
-      for (int j = n_ - t; j > i + h; --j) {
-        if (f_.strokes.compare(j, t, u.tail) != 0) continue;
-        const uint64_t tailMask = ((1ULL << t) - 1) << j;
-        if (covered & tailMask) continue;
-        if (Crosses(j, t)) continue;
-        // The contents sit between head and tail and are still free.
-        const uint64_t inside = ((1ULL << (j - i - h)) - 1) << (i + h);
-        if (covered & inside) continue;
-        Place(u, i, j, covered | headMask | tailMask);
+    if (Behind()) return;
+    // Contiguous pieces starting here, longest first; pieces stop at strokes already taken.
+    std::vector<std::pair<const Splitter::Unit*, int>> here;
+    int node = 0;
+    for (int d = i; d < n_ && !(covered >> d & 1); ++d) {
+      node = trie_[node].child[f_.strokes[d] - '1'];
+      if (node < 0) break;
+      for (const Splitter::Unit* u : trie_[node].units) {
+        // Another character written with the very same strokes says nothing about this one.
+        if (u->partOnly && d - i + 1 == n_) continue;
+        here.emplace_back(u, d - i + 1);
       }
     }
+    size_t next = here.size();
+    auto placeContiguousDownTo = [&](int size) {
+      while (next > 0 && here[next - 1].second >= size) {
+        const auto [u, h] = here[--next];
+        // A known piece is our own view of the character and outranks the structure's parts.
+        if (u->component == nullptr && Crosses(i, h)) continue;
+        Place(*u, i, -1, covered | (((h == 64 ? ~0ULL : (1ULL << h) - 1)) << i));
+      }
+    };
+    for (const Splitter::Unit* u : frames_) {
+      const int h = static_cast<int>(u->head.size());
+      const int t = static_cast<int>(u->tail.size());
+      placeContiguousDownTo(u->size + 1);
+      if (i + h > n_ || f_.strokes.compare(i, h, u->head) != 0) continue;
+      const uint64_t headMask = ((1ULL << h) - 1) << i;
+      if ((covered & headMask) || Crosses(i, h)) continue;
+      for (int j = n_ - t; j > i + h; --j) {
+        if (f_.strokes.compare(j, t, u->tail) != 0) continue;
+        const uint64_t tailMask = ((1ULL << t) - 1) << j;
+        // The contents sit between head and tail and are still free.
+        const uint64_t inside = ((1ULL << (j - i - h)) - 1) << (i + h);
+        if ((covered & (tailMask | inside)) || Crosses(j, t)) continue;
+        Place(*u, i, j, covered | headMask | tailMask);
+      }
+    }
+    placeContiguousDownTo(0);
   }
 
   void Place(const Splitter::Unit& u, int start, int tailStart, uint64_t covered) {
@@ -188,19 +233,21 @@ class Search {
     }
     split.unitSizes = sizes_;
     split.followsStructure = useCuts_ && !f_.cuts.empty();
+    for (const Placement& p : placements_)
+      if (p.unit->component) split.known += p.unit->size;
     Resolve(pairs, &split);
     if (keepAll_) {
       if (found.size() < keepAll_) found.push_back(split);
       return;
     }
-    if (best_.empty() || Greater(sizes_, best_)) {
-      best_ = sizes_;
+    if (best_ == 0 || sizes_.size() < best_) {
+      best_ = sizes_.size();
       found.clear();
     }
-    found.push_back(split);
+    if (sizes_.size() == best_) found.push_back(split);
   }
 
-  // The roots root i may be: the look-alikes of a plain unit, or a component's own root.
+  // The roots root i may be: the look-alikes of a plain unit, or a piece's own root.
   std::vector<const Root*> Choices(size_t i) const {
     const auto& [r, p] = roots_[i];
     if (p < 0) return {r};
@@ -315,7 +362,8 @@ class Search {
   }
 
   const Knowledge& k_;
-  const std::vector<Splitter::Unit>* units_;
+  const std::vector<Splitter::TrieNode>& trie_;
+  const std::vector<const Splitter::Unit*>& frames_;
   const CharacterFacts& f_;
   const int n_;
   const bool useCuts_;
@@ -323,23 +371,30 @@ class Search {
   const bool ignoreIdentification_;
   std::vector<Placement> placements_;
   std::vector<int> sizes_;
-  std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside components
-  std::vector<int> best_;
+  std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside pieces
+  size_t best_ = 0;  // pieces of the best split found
   long visits_ = 0;
 };
 
+// Among splits into equally few pieces: larger pieces first, then larger roots
+// (both in writing order), more of the character covered by pieces we know,
+// then the look-alike preference.
 bool Better(const Split& a, const Split& b) {
+  if (a.unitSizes != b.unitSizes) return Greater(a.unitSizes, b.unitSizes);
   if (a.rootSizes != b.rootSizes) return Greater(a.rootSizes, b.rootSizes);
+  if (a.known != b.known) return a.known > b.known;
   return a.penalty < b.penalty;
 }
 
-bool SameRanking(const Split& a, const Split& b) { return a.rootSizes == b.rootSizes && a.penalty == b.penalty; }
+bool SameRanking(const Split& a, const Split& b) {
+  return a.unitSizes == b.unitSizes && a.rootSizes == b.rootSizes && a.known == b.known && a.penalty == b.penalty;
+}
 
 }  // namespace
 
 std::vector<Split> Splitter::All(const CharacterFacts& facts, size_t limit, bool ignoreIdentification) const {
   if (facts.strokes.empty() || facts.strokes.size() > 63 || facts.code.empty()) return {};
-  Search search(k_, units_, facts, false, limit, ignoreIdentification);
+  Search search(k_, trie_, frames_, facts, false, limit, ignoreIdentification);
   search.Run();
   return search.found;
 }
@@ -373,7 +428,7 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
   std::vector<Split> found;
   for (bool useCuts : {true, false}) {
     if (useCuts && facts.cuts.empty()) continue;
-    Search search(k_, units_, facts, useCuts, 0);
+    Search search(k_, trie_, frames_, facts, useCuts, 0, false);
     search.Run();
     found = std::move(search.found);
     if (!found.empty()) break;

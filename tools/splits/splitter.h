@@ -1,8 +1,10 @@
 // Finds the root split of one character: every way of covering its strokes, in
-// writing order, with roots and known components that reproduces its full code
-// by the 86 encoding rules, ranked by the splitting rules.
+// writing order, with roots, known components and already split characters
+// that reproduces its full code by the 86 encoding rules, ranked by the
+// splitting rules.
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,21 +14,22 @@ namespace splits {
 
 struct CharacterFacts {
   char32_t ch = 0;
-  std::string strokes;           // digits 1..5 in writing order
-  std::string code;              // the full code
-  std::vector<int> radicals;     // Kangxi radical numbers
-  std::vector<int> cuts;         // stroke positions between the parts of its ideographic structure
-  int structure = 0;             // from the ideographic structure: 1 left-right, 2 top-bottom, 3 other; 0 unknown
+  std::string strokes;        // digits 1..5 in writing order
+  std::string code;           // the full code
+  std::vector<int> radicals;  // Kangxi radical numbers
+  std::vector<int> cuts;      // stroke positions between the parts of its ideographic structure
+  int structure = 0;          // from the ideographic structure: 1 left-right, 2 top-bottom, 3 other; 0 unknown
 };
 
 struct Split {
   std::vector<const Root*> roots;
-  std::vector<int> unitSizes;  // strokes of each root or component, in order
-  std::vector<int> rootSizes;
+  std::vector<int> unitSizes;  // strokes of each piece (root, component or character), in order
+  std::vector<int> rootSizes;  // strokes of each root, in order
+  int known = 0;               // strokes covered by components and characters split before
   int structure = 0;           // the structure that gave the identification letter (2..3 roots)
   int penalty = 0;             // look-alike preference across keys; lower is better
   bool lookalikeDefault = false;  // a look-alike root was chosen by preference alone
-  bool followsStructure = false;  // respects the ideographic structure's parts
+  bool followsStructure = false;  // respects the parts of the ideographic structure
   std::string Glyphs() const;
   std::string Keys() const;
 };
@@ -36,7 +39,7 @@ enum class Status { kVerified, kTie, kNone };
 struct Outcome {
   Status status = Status::kNone;
   Split chosen;
-  std::vector<Split> rivals;  // equally ranked splits with other roots (for a tie)
+  std::vector<Split> rivals;  // splits ranked equal to the chosen one, with other roots
   std::string why;            // for kNone
 };
 
@@ -48,17 +51,29 @@ class Splitter {
   // only its root keys), in search order, up to limit: for diagnostics.
   std::vector<Split> All(const CharacterFacts& facts, size_t limit, bool ignoreIdentification = false) const;
 
+  // Lets later characters use this one's split as a piece of theirs.
+  void AddCharacter(const std::string& name, const std::vector<const Root*>& roots, const std::string& strokes);
+
   struct Unit {
-    std::string head, tail;
-    std::vector<const Root*> members;  // a root written this way (look-alikes share a unit)
-    const Component* component = nullptr;
-    const Root* fixedRoot = nullptr;   // a component's roots are fixed
+    std::string head, tail;            // tail: a frame's part written after its contents
+    std::vector<const Root*> members;  // a plain root: the look-alikes written this way
+    const Component* component = nullptr;  // or a piece whose roots are fixed
     int size = 0;
+    bool partOnly = false;  // a split character: only ever a part of another one
+  };
+  struct TrieNode {
+    int child[5] = {-1, -1, -1, -1, -1};
+    std::vector<const Unit*> units;
   };
 
  private:
+  void Insert(const Unit& u);
+
   const Knowledge& k_;
-  std::vector<Unit> units_[6];  // by first stroke digit, largest first
+  std::deque<Unit> units_;
+  std::deque<Component> characters_;
+  std::vector<TrieNode> trie_;         // contiguous units by their strokes
+  std::vector<const Unit*> frames_;
 };
 
 }  // namespace splits
