@@ -71,7 +71,10 @@ CharacterFacts Generator::Facts(char32_t c) const {
   f.ch = c;
   if (auto it = strokes_.find(c); it != strokes_.end()) f.strokes = it->second;
   if (auto it = codes_.find(c); it != codes_.end()) f.code = it->second;
-  if (auto it = unihan_.radicals.find(c); it != unihan_.radicals.end()) f.radicals = it->second;
+  // The radical of a character made of more than its radical is one of its parts.
+  if (auto it = unihan_.radicals.find(c); it != unihan_.radicals.end())
+    for (const auto& [radical, rest] : it->second)
+      if (rest > 0) f.radicals.push_back(radical);
   if (auto it = ids_.find(c); it != ids_.end()) {
     const char32_t op = it->second->op;
     f.structure = (op == U'⿰' || op == U'⿲') ? 1 : (op == U'⿱' || op == U'⿳') ? 2 : 3;
@@ -105,14 +108,14 @@ const Results& Generator::RunAll() {
     r.keyName = self != nullptr && self->kind == 'N';
     r.outcome = r.code.empty() ? Outcome{Status::kNone, {}, {}, "no full code"} : SplitOf(c);
     if (r.outcome.status == Status::kVerified && !r.isRoot)
-      splitter_->AddCharacter(Encode(c), r.outcome.chosen.roots, strokes_.at(c));
+      splitter_->AddCharacter(Encode(c), r.outcome.chosen, strokes_.at(c));
     byChar[c] = std::move(r);
   }
   for (auto& [c, r] : byChar) results_.push_back(std::move(r));
   return results_;
 }
 
-std::string Generator::Explain(char32_t c) {
+std::string Generator::Explain(char32_t c, size_t limit) {
   RunAll();
   std::ostringstream s;
   const CharacterFacts f = Facts(c);
@@ -124,11 +127,15 @@ std::string Generator::Explain(char32_t c) {
                                                     : o.status == Status::kTie   ? "tie"
                                                                                  : "none: " + o.why)
     << "]\n";
+  s << "  chosen pieces:";
+  for (int u : o.chosen.unitSizes) s << ' ' << u;
+  s << (o.chosen.radicalAlone ? ", radical alone" : o.chosen.hasRadical ? ", radical" : "") << "\n";
   for (const Split& r : o.rivals) s << "  rival: " << r.Glyphs() << "\n";
-  for (const Split& a : splitter_->All(f, 12)) {
-    s << "  valid: " << a.Glyphs() << " (" << a.Keys() << ", units";
+  for (const Split& a : splitter_->All(f, limit)) {
+    s << "  valid: " << a.Glyphs() << " (" << a.Keys() << ", pieces";
     for (int u : a.unitSizes) s << ' ' << u;
-    s << ", structure " << a.structure << ")\n";
+    s << (a.radicalAlone ? ", radical alone" : a.hasRadical ? ", radical" : "") << ", structure " << a.structure
+      << ")\n";
   }
   if (o.status == Status::kNone)
     for (const Split& a : splitter_->All(f, 6, true)) s << "  keys fit: " << a.Glyphs() << " (" << a.Keys() << ")\n";

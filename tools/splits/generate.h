@@ -40,7 +40,8 @@ class Generator {
   // character can serve as a piece of the larger ones; results in code point order.
   const Results& RunAll();
   Outcome SplitOf(char32_t c) const;
-  std::string Explain(char32_t c);
+  // Every split that reproduces c's code, up to limit, and which one was chosen.
+  std::string Explain(char32_t c, size_t limit = 12);
   std::string FormatReport(const Results& results) const;
   std::string Summary(const Results& results) const;
 

@@ -2,7 +2,7 @@
 // keeps only those that reproduce the character's full code.
 //
 //   qinghe_splits --data DIR --rime FILE --strokes FILE --unihan DIR [--chise FILE]
-//                 --out splits.tsv --report splits-report.md [--explain CHARS]
+//                 --out splits.tsv --report splits-report.md [--explain CHARS [--limit N]]
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   }
 
   if (args.count("explain")) {
-    for (char32_t c : splits::Decode(args["explain"])) std::cout << gen.Explain(c);
+    const size_t limit = args.count("limit") ? std::stoul(args["limit"]) : 12;
+    for (char32_t c : splits::Decode(args["explain"])) std::cout << gen.Explain(c, limit);
     if (!args.count("out")) return 0;
   }
   if (!args.count("out") || !args.count("report")) return Usage();

@@ -1,5 +1,7 @@
 #include "tools/splits/rules.h"
 
+#include <algorithm>
+
 #include "tools/splits/sources.h"
 #include "tools/splits/utf8.h"
 
@@ -156,6 +158,13 @@ bool Knowledge::AddComponentLine(const std::string& line, const std::unordered_m
     }
     c.last = f[4][0];
   }
+  if (f.size() > 5 && f[5] != "-") {
+    if (f[5] != "self") {
+      *error = "bad use " + f[5];
+      return false;
+    }
+    c.selfOnly = true;
+  }
   if (componentByName_.count(c.name)) {
     *error = "component listed twice: " + c.name;
     return false;
@@ -218,13 +227,16 @@ bool Knowledge::LoadRadicals(const std::string& path, std::string* error) {
       return false;
     }
     for (const auto& id : SplitFields(f[1], ' ')) {
-      const Root* r = Find(id);
-      if (r == nullptr) {
+      if (const Root* r = Find(id)) {
+        radicals_[number].push_back(r);
+      } else if (SingleCodePoint(id) != 0) {
+        radicalPieces_[number].push_back(id);
+      } else {
         *why = "unknown root " + id;
         return false;
       }
-      radicals_[number].push_back(r);
     }
+    radicals_[number];  // a listed radical counts even with characters only
     return true;
   });
 }
@@ -251,6 +263,11 @@ int Knowledge::Rank(const Root* r, Where where) const {
 int Knowledge::CrossRank(const Root* r) const {
   const auto it = crossRank_.find(r);
   return it == crossRank_.end() ? 0 : it->second;
+}
+
+bool Knowledge::IsRadicalPiece(int radical, const std::string& name) const {
+  const auto it = radicalPieces_.find(radical);
+  return it != radicalPieces_.end() && std::find(it->second.begin(), it->second.end(), name) != it->second.end();
 }
 
 const std::vector<const Root*>* Knowledge::RadicalRoots(int radical) const {

@@ -37,6 +37,8 @@ struct Component {
   std::string strokes;             // the strokes it covers in writing order
   int structure = 0;               // for a whole character: 1 left-right, 2 top-bottom, 3 other (0: not fixed)
   char last = 0;                   // stroke counted as the last one when it ends a character (0: its last root's)
+  bool selfOnly = false;           // only the split of the character itself, not a part of others
+  std::vector<int> rootSizes;      // strokes of each root, when known
 };
 
 enum class Where { kFirst, kMiddle, kLast };
@@ -63,6 +65,8 @@ class Knowledge {
   int CrossRank(const Root* r) const;
   // Roots that a Kangxi radical number stands for.
   const std::vector<const Root*>* RadicalRoots(int radical) const;
+  // Characters that write that radical as a whole (隹, 页 ...).
+  bool IsRadicalPiece(int radical, const std::string& name) const;
 
   // For tests: add rows without files.
   bool AddRootLine(const std::string& line, std::string* error);
@@ -77,6 +81,7 @@ class Knowledge {
   std::map<std::pair<const Root*, int>, int> rank_;  // (root, where: 0 any 1 first 2 last) -> rank
   std::unordered_map<const Root*, int> crossRank_;
   std::unordered_map<int, std::vector<const Root*>> radicals_;
+  std::unordered_map<int, std::vector<std::string>> radicalPieces_;
 };
 
 // Key letter of a stroke type used as a code letter (g h t y n).

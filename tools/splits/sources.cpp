@@ -162,8 +162,10 @@ bool LoadUnihan(const std::string& dir, UnihanFields* fields, std::string* error
     if (!ParseUnihanLine(std::string(line), &cp, &field, &value) || field != "kRSUnicode") return;
     // "85.3" or "149'.2", several values separated by spaces.
     for (const auto& item : SplitFields(value, ' ')) {
+      const auto dot = item.find('.');
+      if (dot == std::string::npos) continue;
       try {
-        fields->radicals[cp].push_back(std::stoi(item));
+        fields->radicals[cp].emplace_back(std::stoi(item), std::stoi(item.substr(dot + 1)));
       } catch (...) {
       }
     }

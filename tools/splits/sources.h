@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace splits {
@@ -23,7 +24,8 @@ bool LoadStrokes(const std::string& path, CodeMap* strokes, std::string* error);
 
 struct UnihanFields {
   std::unordered_map<char32_t, int> tghLevel;                // 1, 2 or 3
-  std::unordered_map<char32_t, std::vector<int>> radicals;   // kRSUnicode radical numbers
+  // kRSUnicode: (radical number, strokes beyond the radical) per value.
+  std::unordered_map<char32_t, std::vector<std::pair<int, int>>> radicals;
 };
 
 // Reads kTGH (Unihan_OtherMappings) and kRSUnicode (Unihan_IRGSources) from the

@@ -40,6 +40,7 @@ Splitter::Splitter(const Knowledge& k) : k_(k) {
     u.head = c.strokes;
     u.size = static_cast<int>(c.strokes.size());
     u.component = &c;
+    u.selfOnly = c.selfOnly;
     Insert(u);
   }
   std::stable_sort(frames_.begin(), frames_.end(), [](const Unit* a, const Unit* b) { return a->size > b->size; });
@@ -47,7 +48,7 @@ Splitter::Splitter(const Knowledge& k) : k_(k) {
 
 void Splitter::Insert(const Unit& u) {
   units_.push_back(u);
-  const Unit* stored = &units_.back();
+  Unit* stored = &units_.back();
   if (!u.tail.empty()) {
     frames_.push_back(stored);
     return;
@@ -62,14 +63,37 @@ void Splitter::Insert(const Unit& u) {
     node = trie_[node].child[d];
   }
   trie_[node].units.push_back(stored);
+  if (stored->partOnly) trie_[node].characters.push_back(stored);
 }
 
-void Splitter::AddCharacter(const std::string& name, const std::vector<const Root*>& roots,
-                            const std::string& strokes) {
-  if (roots.size() < 2 || strokes.empty() || k_.ComponentOf(name)) return;
+void Splitter::AddCharacter(const std::string& name, const Split& split, const std::string& strokes) {
+  const Component* listed = k_.ComponentOf(name);
+  if (split.roots.size() < 2 || strokes.empty() || (listed && !listed->selfOnly)) return;
+  // Two characters written with the same strokes and keys but with other roots
+  // (勺 and 久) leave the shape open: neither may stand for it in a larger
+  // character. With other keys (且 and 旦) the code tells them apart.
+  int node = 0;
+  for (char ch : strokes) {
+    node = trie_[node].child[ch - '1'];
+    if (node < 0) break;
+  }
+  if (node >= 0) {
+    bool clash = false;
+    for (Unit* u : trie_[node].characters) {
+      if (u->component->roots == split.roots) return;
+      std::string keys;
+      for (const Root* r : u->component->roots) keys += r->key;
+      if (keys == split.Keys()) {
+        u->disabled = true;
+        clash = true;
+      }
+    }
+    if (clash) return;
+  }
   Component c;
   c.name = name;
-  c.roots = roots;
+  c.roots = split.roots;
+  c.rootSizes = split.rootSizes;
   c.strokes = strokes;
   characters_.push_back(c);
   Unit u;
@@ -115,10 +139,12 @@ class Search {
         n_(static_cast<int>(f.strokes.size())),
         useCuts_(useCuts),
         keepAll_(keepAll),
-        ignoreIdentification_(ignoreIdentification) {}
+        ignoreIdentification_(ignoreIdentification) {
+    for (int radical : f.radicals) radicalApplies_ = radicalApplies_ || k.RadicalRoots(radical) != nullptr;
+  }
 
   void Run() { Dfs(0); }
-  std::vector<Split> found;  // the best piece sizes only (or every split when keepAll_ > 0)
+  std::vector<Split> found;  // every split found that was not pruned
 
  private:
   bool Crosses(int from, int len) const {
@@ -129,10 +155,14 @@ class Search {
   }
 
   // Prunes a branch that already needs more pieces than the best split found:
-  // a character is read as few known pieces as possible.
+  // a character is read as few known pieces as possible, but a split with the
+  // character's radical as a piece comes first, so until one is found a little
+  // more room is left.
   bool Behind() const {
-    if (keepAll_ || best_ == 0) return false;
-    return sizes_.size() >= best_;
+    if (keepAll_) return false;
+    if (bestAlone_) return sizes_.size() >= bestAlone_;
+    if (bestAny_) return sizes_.size() >= bestAny_ + (radicalApplies_ ? 3 : 0);
+    return false;
   }
 
   bool KeysFit() const {
@@ -161,7 +191,8 @@ class Search {
       if (node < 0) break;
       for (const Splitter::Unit* u : trie_[node].units) {
         // Another character written with the very same strokes says nothing about this one.
-        if (u->partOnly && d - i + 1 == n_) continue;
+        if (u->disabled || (u->partOnly && d - i + 1 == n_)) continue;
+        if (u->selfOnly && d - i + 1 != n_) continue;
         here.emplace_back(u, d - i + 1);
       }
     }
@@ -234,18 +265,36 @@ class Search {
     split.unitSizes = sizes_;
     split.followsStructure = useCuts_ && !f_.cuts.empty();
     for (const Placement& p : placements_)
-      if (p.unit->component) split.known += p.unit->size;
+      if (p.unit->component && !p.unit->partOnly) split.known += p.unit->size;
     Resolve(pairs, &split);
+    for (const Root* r : split.roots) split.hasRadical = split.hasRadical || RadicalHit(r);
+    // The radical as a piece of its own (a root, or a component we list), not
+    // buried in a larger character that merely shares strokes with this one.
+    size_t r = 0;
+    for (const Placement& p : placements_) {
+      const Component* c = p.unit->component;
+      const size_t count = c ? c->roots.size() : 1;
+      if (!p.unit->partOnly)
+        for (size_t x = r; x < r + count; ++x) split.radicalAlone = split.radicalAlone || RadicalHit(split.roots[x]);
+      if (c)
+        for (int radical : f_.radicals) split.radicalAlone = split.radicalAlone || k_.IsRadicalPiece(radical, c->name);
+      r += count;
+    }
     if (keepAll_) {
       if (found.size() < keepAll_) found.push_back(split);
       return;
     }
-    if (best_ == 0 || sizes_.size() < best_) {
-      best_ = sizes_.size();
-      found.clear();
-    }
-    if (sizes_.size() == best_) found.push_back(split);
+    const size_t pieces = sizes_.size();
+    if (bestAny_ == 0 || pieces < bestAny_) bestAny_ = pieces;
+    if (split.radicalAlone && (bestAlone_ == 0 || pieces < bestAlone_)) bestAlone_ = pieces;
+    found.push_back(split);
   }
+
+ public:
+  // The splits that the piece count and the radical leave in the running.
+  std::vector<Split> Finalists() const { return found; }
+
+ private:
 
   // The roots root i may be: the look-alikes of a plain unit, or a piece's own root.
   std::vector<const Root*> Choices(size_t i) const {
@@ -338,10 +387,22 @@ class Search {
             if (const int score = Score(m, where); score < best) best = score, chosen = m;
           if (!Decided(members, chosen)) split->lookalikeDefault = true;
         }
-        split->penalty += k_.CrossRank(chosen);
       }
+      split->penalty += k_.CrossRank(chosen);
       split->roots.push_back(chosen);
-      split->rootSizes.push_back(size);
+      (void)size;
+    }
+    // A listed component counts as one large root: it is our own reading of that
+    // part; a character split before keeps the root sizes it had.
+    for (const Placement& pl : placements_) {
+      const Component* c = pl.unit->component;
+      if (c == nullptr || !pl.unit->partOnly) {
+        split->rootSizes.push_back(pl.unit->size);
+      } else if (c->rootSizes.size() == c->roots.size()) {
+        split->rootSizes.insert(split->rootSizes.end(), c->rootSizes.begin(), c->rootSizes.end());
+      } else {
+        for (const Root* r : c->roots) split->rootSizes.push_back(static_cast<int>(r->variants.front().size()));
+      }
     }
   }
 
@@ -372,22 +433,28 @@ class Search {
   std::vector<Placement> placements_;
   std::vector<int> sizes_;
   std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside pieces
-  size_t best_ = 0;  // pieces of the best split found
+  size_t bestAlone_ = 0;  // fewest pieces of a split with the radical as a piece
+  size_t bestAny_ = 0;    // fewest pieces of any split
+  bool radicalApplies_ = false;
   long visits_ = 0;
 };
 
-// Among splits into equally few pieces: larger pieces first, then larger roots
-// (both in writing order), more of the character covered by pieces we know,
-// then the look-alike preference.
+// The splitting rules, in order: the character's radical as a piece of its own,
+// or at least among the roots; as few pieces as possible; larger roots first,
+// then larger pieces first (in writing order); more of the character covered by
+// components we list; then the look-alike preference.
 bool Better(const Split& a, const Split& b) {
-  if (a.unitSizes != b.unitSizes) return Greater(a.unitSizes, b.unitSizes);
+  if (a.radicalAlone != b.radicalAlone) return a.radicalAlone;
+  if (a.hasRadical != b.hasRadical) return a.hasRadical;
+  if (a.unitSizes.size() != b.unitSizes.size()) return a.unitSizes.size() < b.unitSizes.size();
   if (a.rootSizes != b.rootSizes) return Greater(a.rootSizes, b.rootSizes);
+  if (a.unitSizes != b.unitSizes) return Greater(a.unitSizes, b.unitSizes);
   if (a.known != b.known) return a.known > b.known;
   return a.penalty < b.penalty;
 }
 
 bool SameRanking(const Split& a, const Split& b) {
-  return a.unitSizes == b.unitSizes && a.rootSizes == b.rootSizes && a.known == b.known && a.penalty == b.penalty;
+  return a.radicalAlone == b.radicalAlone && a.hasRadical == b.hasRadical && a.unitSizes == b.unitSizes && a.rootSizes == b.rootSizes && a.known == b.known && a.penalty == b.penalty;
 }
 
 }  // namespace
@@ -430,7 +497,7 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
     if (useCuts && facts.cuts.empty()) continue;
     Search search(k_, trie_, frames_, facts, useCuts, 0, false);
     search.Run();
-    found = std::move(search.found);
+    found = search.Finalists();
     if (!found.empty()) break;
   }
   if (found.empty()) {

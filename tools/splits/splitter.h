@@ -16,7 +16,7 @@ struct CharacterFacts {
   char32_t ch = 0;
   std::string strokes;        // digits 1..5 in writing order
   std::string code;           // the full code
-  std::vector<int> radicals;  // Kangxi radical numbers
+  std::vector<int> radicals;  // Kangxi radical numbers of a character that is more than its radical
   std::vector<int> cuts;      // stroke positions between the parts of its ideographic structure
   int structure = 0;          // from the ideographic structure: 1 left-right, 2 top-bottom, 3 other; 0 unknown
 };
@@ -25,7 +25,9 @@ struct Split {
   std::vector<const Root*> roots;
   std::vector<int> unitSizes;  // strokes of each piece (root, component or character), in order
   std::vector<int> rootSizes;  // strokes of each root, in order
-  int known = 0;               // strokes covered by components and characters split before
+  int known = 0;               // strokes covered by the components we list
+  bool hasRadical = false;     // holds a root that the character's radical is written as
+  bool radicalAlone = false;   // ... as a piece of its own
   int structure = 0;           // the structure that gave the identification letter (2..3 roots)
   int penalty = 0;             // look-alike preference across keys; lower is better
   bool lookalikeDefault = false;  // a look-alike root was chosen by preference alone
@@ -52,7 +54,7 @@ class Splitter {
   std::vector<Split> All(const CharacterFacts& facts, size_t limit, bool ignoreIdentification = false) const;
 
   // Lets later characters use this one's split as a piece of theirs.
-  void AddCharacter(const std::string& name, const std::vector<const Root*>& roots, const std::string& strokes);
+  void AddCharacter(const std::string& name, const Split& split, const std::string& strokes);
 
   struct Unit {
     std::string head, tail;            // tail: a frame's part written after its contents
@@ -60,10 +62,13 @@ class Splitter {
     const Component* component = nullptr;  // or a piece whose roots are fixed
     int size = 0;
     bool partOnly = false;  // a split character: only ever a part of another one
+    bool selfOnly = false;  // a listed split that holds for its own character only
+    bool disabled = false;  // a split character whose strokes another one shares
   };
   struct TrieNode {
     int child[5] = {-1, -1, -1, -1, -1};
     std::vector<const Unit*> units;
+    std::vector<Unit*> characters;  // the split characters among them
   };
 
  private:
