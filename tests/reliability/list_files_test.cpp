@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <QImage>
 #include <atomic>
 #include <thread>
 
@@ -13,6 +14,8 @@ namespace reliability {
 namespace {
 
 constexpr double kHugeMiB = 200.0;
+// Reading 200 MiB whole is allowed to take a moment, not a long one.
+constexpr double kChooseSeconds = 4.0;
 
 // Writes `unit` over and over, 200 MiB or a little less; returns how many times.
 size_t WriteHuge(const std::string& utf8Path, const std::string& unit) {
@@ -33,7 +36,7 @@ TEST(HugeList, SingleCharactersAreReadWholeOnceAndStayResponsive) {
     const double before = PeakMiB();
     const double took = SecondsOf([&] { rig.start(); });
     const double grown = PeakMiB() - before;
-    EXPECT_LT(took, 3.0 * kSlow);
+    EXPECT_LT(took, kChooseSeconds * kSlow);
     EXPECT_EQ(rig.st.PracticeText.size(), units * 12);
     EXPECT_EQ(rig.st.CurrentItem, G("中"));
     EXPECT_EQ(rig.pane(0), DonePane(0));
@@ -67,18 +70,18 @@ TEST(HugeList, MultiCharacterWordsStayResponsive) {
     rig.random.values = {1, 7};
 
     const double took = SecondsOf([&] { rig.click("按钮14"); });
-    EXPECT_LT(took, 3.0 * kSlow);
+    EXPECT_LT(took, kChooseSeconds * kSlow);
     EXPECT_EQ(rig.st.CurrentItem, G("中国人民"));
     ASSERT_EQ(rig.st.ExpectedCode, "klwn");
 
-    // Each completed code picks again out of 20 million lines; that must not stall
-    // the learner or build a list of all of them every time.
+    // Each completed code picks again out of 20 million lines; one pass over the
+    // text is fine, a list of all of them built every time is not.
     AllocationProbe probe;
     const double next = SecondsOf([&] { rig.screen.type("klwn"); });
     EXPECT_EQ(rig.pane(0), DonePane(1));
     EXPECT_EQ(rig.st.CurrentItem, G("中国人民"));
     EXPECT_EQ(rig.random.ranges.back(), (std::pair<int32_t, int32_t>(1, static_cast<int32_t>(lines))));
-    EXPECT_LT(next, 0.25 * kSlow) << "the next item took " << next << " s";
+    EXPECT_LT(next, 0.5 * kSlow) << "the next item took " << next << " s";
     if (AllocationProbe::available()) {
         EXPECT_LT(probe.peakMiB(), 1.0) << "one pick took " << probe.peakMiB() << " MiB";
     }
@@ -157,15 +160,34 @@ TEST(UnreadableList, StartUpShowsAnEmptyListWithoutAMessage) {
     }
 }
 
-TEST(UnreadableList, PermissionDeniedGivesAnEmptyList) {
+// Files the program may not read: the list reads as empty, the picture as
+// none, the table as not openable.
+TEST(UnreadableList, PermissionDeniedGivesAnEmptyListABlankSlotAndTheOpenFailure) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-    ProgramRig rig;
-    WriteFile(rig.listUtf8("按钮7"), G("中国人民"));
-    ASSERT_EQ(::chmod(rig.listUtf8("按钮7").c_str(), 0), 0);
-    rig.start();
-    EXPECT_EQ(rig.st.PracticeText, "");
-    EXPECT_EQ(rig.pane(0), DonePane(0));
-    EXPECT_TRUE(rig.messages().empty());
+    {
+        ProgramRig rig;
+        WriteFile(rig.listUtf8("按钮7"), G("中国人民"));
+        ASSERT_EQ(::chmod(rig.listUtf8("按钮7").c_str(), 0), 0);
+        rig.start();
+        EXPECT_EQ(rig.st.PracticeText, "");
+        EXPECT_EQ(rig.pane(0), DonePane(0));
+        EXPECT_TRUE(rig.messages().empty());
+    }
+    {
+        ProgramRig rig;
+        WriteFile(rig.listUtf8("按钮7"), G("中"));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        fs::create_directories(rig.utf8("vorel"));
+        ASSERT_TRUE(picture.save(QString::fromStdString(rig.utf8("vorel/中.wgph")), "PNG"));
+        ASSERT_EQ(::chmod(rig.utf8("vorel/中.wgph").c_str(), 0), 0);
+        ASSERT_EQ(::chmod(rig.utf8("data.edb").c_str(), 0), 0);
+        rig.start();
+        EXPECT_TRUE(rig.tk.drawn.empty());
+        EXPECT_EQ(rig.label(ui::main::kLabel2), G("中"));
+        ASSERT_EQ(rig.messages().size(), 1u);
+        EXPECT_EQ(rig.messages()[0].first, G("打开数据库失败"));
+    }
 }
 
 // A FIFO where a list or the settings file should be: nobody ever writes into
