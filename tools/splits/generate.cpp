@@ -233,6 +233,24 @@ std::string Generator::FormatReport(const Results& results) const {
   }
   if (!unused.empty())
     s << "\n## Components not taken for their own character\n\n" << unused.substr(1) << "\n";
+  // A component used inside other characters should not share its strokes and
+  // its first keys with another character: the code could not tell them apart.
+  std::map<std::string, std::vector<char32_t>> byStrokes;
+  for (char32_t c : list_)
+    if (auto it = strokes_.find(c); it != strokes_.end()) byStrokes[it->second].push_back(c);
+  std::string shared;
+  for (const Component& c : knowledge_.components()) {
+    if (c.selfOnly) continue;
+    std::string keys;
+    for (const Root* r : c.roots) keys += r->key;
+    for (char32_t other : byStrokes[c.strokes]) {
+      const auto code = codes_.find(other);
+      if (Encode(other) == c.name || code == codes_.end() || code->second.compare(0, 2, keys, 0, 2) != 0) continue;
+      shared += " " + c.name + "(" + Encode(other) + ")";
+    }
+  }
+  if (!shared.empty())
+    s << "\n## Components written like other characters with the same keys\n\n" << shared.substr(1) << "\n";
 
   s << "\n## Fallbacks\n\n";
   std::map<std::string, std::string> gbByReason, otherByReason;

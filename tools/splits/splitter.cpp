@@ -1,5 +1,7 @@
 #include "tools/splits/splitter.h"
 
+#include "tools/splits/utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -142,6 +144,8 @@ class Search {
         ignoreIdentification_(ignoreIdentification) {
     for (int radical : f.radicals) radicalApplies_ = radicalApplies_ || k.RadicalRoots(radical) != nullptr;
   }
+  // The character itself, as the components table names it.
+  void SetName(std::string name) { self_ = std::move(name); }
 
   void Run() { Dfs(0); }
   std::vector<Split> found;  // every split found that was not pruned
@@ -190,9 +194,12 @@ class Search {
       node = trie_[node].child[f_.strokes[d] - '1'];
       if (node < 0) break;
       for (const Splitter::Unit* u : trie_[node].units) {
-        // Another character written with the very same strokes says nothing about this one.
-        if (u->disabled || (u->partOnly && d - i + 1 == n_)) continue;
-        if (u->selfOnly && d - i + 1 != n_) continue;
+        // A piece as large as the whole character is that character's own split or
+        // nothing: another character written with the very same strokes says
+        // nothing about this one.
+        const bool whole = d - i + 1 == n_;
+        if (u->disabled || (u->selfOnly && !whole)) continue;
+        if (whole && u->component && u->component->name != self_) continue;
         here.emplace_back(u, d - i + 1);
       }
     }
@@ -430,6 +437,7 @@ class Search {
   const bool useCuts_;
   const size_t keepAll_;
   const bool ignoreIdentification_;
+  std::string self_;
   std::vector<Placement> placements_;
   std::vector<int> sizes_;
   std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside pieces
@@ -462,6 +470,7 @@ bool SameRanking(const Split& a, const Split& b) {
 std::vector<Split> Splitter::All(const CharacterFacts& facts, size_t limit, bool ignoreIdentification) const {
   if (facts.strokes.empty() || facts.strokes.size() > 63 || facts.code.empty()) return {};
   Search search(k_, trie_, frames_, facts, false, limit, ignoreIdentification);
+  search.SetName(Encode(facts.ch));
   search.Run();
   return search.found;
 }
@@ -496,6 +505,7 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
   for (bool useCuts : {true, false}) {
     if (useCuts && facts.cuts.empty()) continue;
     Search search(k_, trie_, frames_, facts, useCuts, 0, false);
+    search.SetName(Encode(facts.ch));
     search.Run();
     found = search.Finalists();
     if (!found.empty()) break;
