@@ -31,6 +31,10 @@ class Failure(Exception):
     pass
 
 
+class ProgramEnded(Failure):
+    """The program is gone: no point in waiting any longer."""
+
+
 def check(condition, message):
     if not condition:
         raise Failure(message)
@@ -43,6 +47,8 @@ def wait_for(condition, timeout, what, interval=0.05):
     while True:
         try:
             last = condition()
+        except ProgramEnded:
+            raise
         except (Failure, LookupError):
             last = None
         except Exception as error:  # accessibility calls fail while objects come and go
@@ -349,7 +355,7 @@ class Program:
 
     def _find_app(self):
         if self.proc.poll() is not None:
-            raise Failure(f"the program ended early with status {self.proc.returncode}:\n{self.output()}")
+            raise ProgramEnded(f"the program ended early with status {self.proc.returncode}")
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             try:

@@ -20,11 +20,12 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
 fi
 
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+xlog=$(mktemp)
+trap 'rm -f "$log" "$xlog"' EXIT
 attempt=1
 while :; do
-  xvfb-run -a -n "$first" -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    dbus-run-session -- /usr/bin/python3 -u "$@" 2>"$log"
+  xvfb-run -a -n "$first" -e "$xlog" -s "-screen 0 1280x1024x24 -nolisten tcp -noreset" \
+    dbus-run-session -- /usr/bin/python3 -u "$@" >"$log" 2>&1
   status=$?
   # Two servers racing for one display number: try again further on.
   if [ "$status" -ne 0 ] && grep -q "Xvfb failed to start" "$log" && [ "$attempt" -lt 4 ]; then
@@ -32,7 +33,11 @@ while :; do
     first=$((first + 50))
     continue
   fi
-  # The bus daemons chat on stderr; keep everything else.
-  grep -v -e '^dbus-daemon\[' -e 'SpiRegistry daemon is running' "$log" >&2
+  # The bus daemons chat; keep everything else.
+  grep -v -e '^dbus-daemon\[' -e 'SpiRegistry daemon is running' "$log"
+  if [ "$status" -ne 0 ] && [ "$status" -ne 77 ] && [ -s "$xlog" ]; then
+    echo "--- X server log ---" >&2
+    cat "$xlog" >&2
+  fi
   exit "$status"
 done
