@@ -212,33 +212,35 @@ bool Knowledge::LoadLookalikes(const std::string& path, std::string* error) {
   });
 }
 
+bool Knowledge::AddRadicalLine(const std::string& line, std::string* error) {
+  const auto f = SplitFields(line, '\t');
+  if (f.size() < 2) {
+    *error = "expected 2 fields";
+    return false;
+  }
+  int number = 0;
+  try {
+    number = std::stoi(f[0]);
+  } catch (...) {
+    *error = "bad radical number";
+    return false;
+  }
+  for (const auto& id : SplitFields(f[1], ' ')) {
+    if (const Root* r = Find(id)) {
+      radicals_[number].push_back(r);
+    } else if (SingleCodePoint(id) != 0) {
+      radicalPieces_[number].push_back(id);
+    } else {
+      *error = "unknown root " + id;
+      return false;
+    }
+  }
+  radicals_[number];  // a listed radical counts even with characters only
+  return true;
+}
+
 bool Knowledge::LoadRadicals(const std::string& path, std::string* error) {
-  return ForEachDataLine(path, error, [&](const std::string& line, std::string* why) {
-    const auto f = SplitFields(line, '\t');
-    if (f.size() < 2) {
-      *why = "expected 2 fields";
-      return false;
-    }
-    int number = 0;
-    try {
-      number = std::stoi(f[0]);
-    } catch (...) {
-      *why = "bad radical number";
-      return false;
-    }
-    for (const auto& id : SplitFields(f[1], ' ')) {
-      if (const Root* r = Find(id)) {
-        radicals_[number].push_back(r);
-      } else if (SingleCodePoint(id) != 0) {
-        radicalPieces_[number].push_back(id);
-      } else {
-        *why = "unknown root " + id;
-        return false;
-      }
-    }
-    radicals_[number];  // a listed radical counts even with characters only
-    return true;
-  });
+  return ForEachDataLine(path, error, [&](const std::string& line, std::string* why) { return AddRadicalLine(line, why); });
 }
 
 const Root* Knowledge::Find(std::string_view id) const {

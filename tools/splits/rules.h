@@ -72,6 +72,7 @@ class Knowledge {
   bool AddRootLine(const std::string& line, std::string* error);
   bool AddComponentLine(const std::string& line, const std::unordered_map<char32_t, std::string>& strokes,
                         std::string* error);
+  bool AddRadicalLine(const std::string& line, std::string* error);
 
  private:
   std::deque<Root> roots_;

@@ -486,11 +486,11 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
         return out;
       }
     }
+    // The code table may still treat it as made of other roots (毌 xfk).
     out.why = "a root whose own code differs";
-    return out;
   }
   if (facts.strokes.empty()) {
-    out.why = "no stroke order";
+    if (out.why.empty()) out.why = "no stroke order";
     return out;
   }
   if (facts.strokes.size() > 63) {
@@ -511,7 +511,7 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
     if (!found.empty()) break;
   }
   if (found.empty()) {
-    out.why = "no split reproduces the code";
+    if (out.why.empty()) out.why = "no split reproduces the code";
     return out;
   }
   std::stable_sort(found.begin(), found.end(), Better);

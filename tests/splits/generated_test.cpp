@@ -1,0 +1,222 @@
+// The generated split table, checked against the installed code table: every
+// line must reproduce its character's full code by the 86 rules.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/gbk.h"
+#include "tools/splits/rules.h"
+#include "tools/splits/sources.h"
+#include "tools/splits/utf8.h"
+
+namespace splits {
+namespace {
+
+struct Line {
+  char32_t ch = 0;
+  std::string code, glyphs, keys, status;
+  std::vector<std::string> roots;
+};
+
+class GeneratedTable : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string error;
+    codes_ = new CodeMap;
+    strokes_ = new CodeMap;
+    knowledge_ = new Knowledge;
+    lines_ = new std::map<char32_t, Line>;
+    ASSERT_TRUE(LoadFullCodes(QINGHE_RIME_WUBI, codes_, &error)) << error;
+    ASSERT_TRUE(LoadStrokes(QINGHE_RIME_STROKE, strokes_, &error)) << error;
+    ASSERT_TRUE(knowledge_->LoadRoots(std::string(QINGHE_SPLITS_DATA) + "/roots86.tsv", &error)) << error;
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(QINGHE_SPLITS_TSV, &text)) << QINGHE_SPLITS_TSV;
+    std::istringstream in(text);
+    std::string raw;
+    char32_t previous = 0;
+    while (std::getline(in, raw)) {
+      const auto f = SplitFields(raw, '\t');
+      ASSERT_EQ(f.size(), 5u) << raw;
+      Line l;
+      l.ch = SingleCodePoint(f[0]);
+      ASSERT_NE(l.ch, 0u) << raw;
+      ASSERT_GT(l.ch, previous) << "not in code point order at " << raw;
+      previous = l.ch;
+      l.code = f[1];
+      l.glyphs = f[2];
+      l.keys = f[3];
+      l.status = f[4];
+      l.roots = SplitFields(f[2], ' ');
+      (*lines_)[l.ch] = l;
+    }
+  }
+  static void TearDownTestSuite() {
+    delete codes_;
+    delete strokes_;
+    delete knowledge_;
+    delete lines_;
+  }
+
+  static CodeMap* codes_;
+  static CodeMap* strokes_;
+  static Knowledge* knowledge_;
+  static std::map<char32_t, Line>* lines_;
+};
+
+CodeMap* GeneratedTable::codes_ = nullptr;
+CodeMap* GeneratedTable::strokes_ = nullptr;
+Knowledge* GeneratedTable::knowledge_ = nullptr;
+std::map<char32_t, Line>* GeneratedTable::lines_ = nullptr;
+
+TEST_F(GeneratedTable, KnownSplits) {
+  struct Case {
+    const char* ch;
+    const char* roots;
+    const char* keys;
+  } cases[] = {
+      {"的", "白 勹 丶", "rqy"},      {"我", "丿 扌 乙 丿", "trnt"}, {"经", "纟 ス 工", "xca"},
+      {"汉", "氵 又", "ic"},          {"照", "日 刀 口 灬", "jvko"}, {"想", "木 目 心", "shn"},
+      {"国", "囗 王 丶", "lgy"},      {"这", "文 辶", "yp"},         {"青", "龶 月", "ge"},
+      {"晴", "日 龶 月", "jge"},      {"部", "立 口 阝", "ukb"},     {"都", "土 丿 日 阝", "ftjb"},
+      {"们", "亻 门", "wu"},          {"说", "讠 丷 口 儿", "yukq"}, {"会", "人 二 厶", "wfc"},
+      {"去", "土 厶", "fc"},          {"出", "凵 山", "bm"},         {"分", "八 刀", "wv"},
+      {"好", "女 子", "vb"},          {"家", "宀 豕", "pe"},         {"是", "日 一 龰", "jgh"},
+      {"里", "日 土", "jf"},          {"地", "土 也", "fb"},         {"在", "𠂇 丨 土", "dhf"},
+      {"有", "𠂇 月", "de"},          {"不", "一 小", "gi"},         {"发", "乙 丿 又 丶", "ntcy"},
+      {"以", "乙 丶 人", "nyw"},      {"为", "丶 力 丶", "yly"},     {"同", "冂 一 口", "mgk"},
+      {"包", "勹 巳", "qn"},          {"抱", "扌 勹 巳", "rqn"},     {"欢", "又 ⺈ 人", "cqw"},
+      {"你", "亻 ⺈ 小", "wqi"},      {"品", "口 口 口", "kkk"},     {"男", "田 力", "ll"},
+      {"王", "王", "g"},              {"纟", "纟", "x"},             {"五", "五", "g"},
+  };
+  for (const Case& c : cases) {
+    const auto it = lines_->find(SingleCodePoint(c.ch));
+    ASSERT_NE(it, lines_->end()) << c.ch << " has no split";
+    EXPECT_EQ(it->second.glyphs, c.roots) << c.ch;
+    EXPECT_EQ(it->second.keys, c.keys) << c.ch;
+  }
+}
+
+// Zones of the stroke types, kept apart from the generator's own table.
+char Zone(char stroke, int position) {
+  static const char* const kZones[] = {"gfdsa", "hjklm", "trewq", "yuiop", "nbvcx"};
+  return kZones[stroke - '1'][position - 1];
+}
+
+// The strokes a character ending in this root may count as its last one.
+std::set<char> LastStrokes(const Root& r) {
+  if (r.last) return {r.last};
+  std::set<char> out;
+  for (const Variant& v : r.variants) out.insert(v.all().back());
+  return out;
+}
+
+TEST_F(GeneratedTable, EveryLineReproducesItsFullCode) {
+  ASSERT_GT(lines_->size(), 6000u);
+  for (const auto& [ch, l] : *lines_) {
+    const std::string where = Encode(ch) + " " + l.glyphs;
+    ASSERT_TRUE(l.status == "verified" || l.status == "tie") << where;
+    const auto code = codes_->find(ch);
+    ASSERT_NE(code, codes_->end()) << where;
+    EXPECT_EQ(l.code, code->second) << where;
+    const size_t n = l.roots.size();
+    ASSERT_EQ(l.keys.size(), n) << where;
+    // Roots are known by glyph and key; a few glyphs stand for two roots of one key.
+    std::vector<std::vector<const Root*>> roots(n);
+    for (size_t i = 0; i < n; ++i) {
+      for (const Root& r : knowledge_->roots())
+        if (r.glyph == l.roots[i] && r.key == l.keys[i]) roots[i].push_back(&r);
+      ASSERT_FALSE(roots[i].empty()) << where << ": no root " << l.roots[i] << " on key " << l.keys[i];
+    }
+    auto lastStrokes = [](const std::vector<const Root*>& candidates) {
+      std::set<char> out;
+      for (const Root* r : candidates) {
+        const std::set<char> s = LastStrokes(*r);
+        out.insert(s.begin(), s.end());
+      }
+      return out;
+    };
+    auto isWalk = [](const std::vector<const Root*>& candidates) {
+      for (const Root* r : candidates)
+        if (r->id == "辶" || r->id == "廴") return true;
+      return false;
+    };
+    if (n == 1) {
+      bool itself = false;
+      for (const Root* r : roots[0]) itself = itself || r->id == Encode(ch);
+      EXPECT_TRUE(itself) << where << ": a single root must be the character itself";
+      EXPECT_EQ(l.code[0], l.keys[0]) << where;
+    } else if (n >= 4) {
+      EXPECT_EQ(l.code, l.keys.substr(0, 3) + l.keys.back()) << where;
+    } else {
+      ASSERT_EQ(l.code.size(), n + 1) << where;
+      EXPECT_EQ(l.code.substr(0, n), l.keys) << where;
+      // The identification letter: the last stroke's zone, at the position of one structure.
+      std::set<char> last = lastStrokes(roots[n - 1]);
+      if (isWalk(roots[n - 1])) {
+        const std::set<char> held = lastStrokes(roots[n - 2]);
+        if (n == 2) last = held;
+        else last.insert(held.begin(), held.end());
+      }
+      bool fits = false;
+      for (char s : last)
+        for (int position = 1; position <= 3; ++position) fits = fits || Zone(s, position) == l.code[n];
+      EXPECT_TRUE(fits) << where << ": " << l.code[n] << " is no identification letter of its last stroke";
+    }
+  }
+}
+
+TEST_F(GeneratedTable, KeyNamesLevelOneAndRootCharactersAreCovered) {
+  UnihanFields unihan;
+  std::string error;
+  ASSERT_TRUE(LoadUnihan(QINGHE_UNIHAN_DIR, &unihan, &error)) << error;
+  const std::vector<char32_t> list = ListCharacters(unihan);
+  const std::set<char32_t> inList(list.begin(), list.end());
+  auto verified = [&](char32_t c) {
+    const auto it = lines_->find(c);
+    return it != lines_->end() && it->second.status == "verified";
+  };
+  int keyNames = 0;
+  for (const Root& r : knowledge_->roots()) {
+    const char32_t c = SingleCodePoint(r.id);
+    if (c == 0 || !inList.count(c)) continue;
+    EXPECT_TRUE(verified(c)) << r.id << " is a root without a verified split";
+    keyNames += r.kind == 'N';
+  }
+  EXPECT_EQ(keyNames, 25);
+  // Level-one characters: those with a one-letter code.
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(QINGHE_RIME_WUBI, &text));
+  std::istringstream in(text);
+  std::string raw;
+  std::set<char32_t> levelOne;
+  while (std::getline(in, raw)) {
+    const auto f = SplitFields(raw, '\t');
+    if (f.size() >= 2 && f[1].size() == 1 && f[1][0] >= 'a' && f[1][0] <= 'y' && raw[0] != '#')
+      if (const char32_t c = SingleCodePoint(f[0])) levelOne.insert(c);
+  }
+  EXPECT_EQ(levelOne.size(), 25u);
+  for (char32_t c : levelOne) EXPECT_TRUE(verified(c)) << Encode(c) << " (level one)";
+}
+
+TEST_F(GeneratedTable, CoverageOfGb2312) {
+  int gb2312 = 0, verified = 0;
+  for (unsigned lead = 0xB0; lead <= 0xF7; ++lead) {
+    for (unsigned trail = 0xA1; trail <= 0xFE; ++trail) {
+      std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+      std::string utf8;
+      if (!gbk::ToUtf8Strict(bytes, utf8)) continue;
+      ++gb2312;
+      const auto it = lines_->find(SingleCodePoint(utf8));
+      verified += it != lines_->end() && it->second.status == "verified";
+    }
+  }
+  EXPECT_EQ(gb2312, 6763);
+  // The figure the report gives; a drop below it is a regression.
+  EXPECT_GE(verified * 1000, 935 * gb2312) << verified << " of " << gb2312;
+}
+
+}  // namespace
+}  // namespace splits
