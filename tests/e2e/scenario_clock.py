@@ -5,7 +5,7 @@ import re
 import time
 
 import e2e
-from e2e import check, wait_equal
+from e2e import check, wait_equal, wait_for
 
 
 def seconds_shown(text):
@@ -54,13 +54,18 @@ def scenario(args, scratch):
     wall = time.monotonic() - started
     check(7.0 <= wall <= 9.5, f"eight ticks took {wall:.1f}s")
 
-    # The same list button again: count, time and speed start from zero, and the first
-    # tick of the new run comes within a second (the timer keeps its rhythm).
-    p.click("按钮7")
-    wait_equal(lambda: p.pane(0), "已完成：0", 2, "count after the list button")
+    # The same list button again, half-way between two ticks: count, time and speed start
+    # from zero, and the first tick of the new run keeps the timer's old rhythm, so it
+    # comes about half a second later, not a whole second.
+    ticked = p.pane(1)
+    wait_for(lambda: p.pane(1) != ticked, 2, "a tick")
+    time.sleep(0.4)
     clicked = time.monotonic()
+    p.click("按钮7")
     wait_equal(lambda: p.pane(1), "已执行时间：00:00:01", 1.5, "first tick of the new run")
-    check(time.monotonic() - clicked <= 1.3, "the first tick of the new run came late")
+    first_tick = time.monotonic() - clicked
+    check(p.pane(0) == "已完成：0", f"count after the list button: {p.pane(0)!r}")
+    check(first_tick <= 0.85, f"the first tick came {first_tick:.2f}s after the click: the timer was restarted")
     check(p.pane(2) == "速度： 0 个 / 分钟", f"speed after the restart: {p.pane(2)!r}")
     wait_equal(lambda: p.pane(1), "已执行时间：00:00:02", 2, "second tick of the new run")
 

@@ -54,7 +54,7 @@ def scenario(args, scratch):
     p.click("按钮16")
     box = p.wait_message_box()
     check(box.name == "云栈提醒您：", "about box caption")
-    check(not any(t.strip() for t in p.dialog_texts(box)), f"about box texts {p.dialog_texts(box)}")
+    check("\r\n\r\n\r\n\r\n" in p.dialog_texts(box), f"about box texts {p.dialog_texts(box)}")
     p.key("Return")
     p.wait_no_dialog()
     wait_for(lambda: p.opened() == [f"http://{args.web_host}/?wb2"], 3, "the maker's address to open")

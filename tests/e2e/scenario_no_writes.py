@@ -1,5 +1,5 @@
-"""The program writes no file: run from a read-only folder with a fresh HOME,
-used through all its windows, then compared entry by entry with before."""
+"""The program writes no file: run from a read-only folder with a fresh HOME and
+runtime folder, used through all its windows, then compared entry by entry with before."""
 import os
 import stat
 
@@ -17,8 +17,11 @@ def scenario(args, scratch):
             full = os.path.join(dirpath, name)
             os.chmod(full, os.stat(full).st_mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH))
     os.chmod(data.dir, os.stat(data.dir).st_mode & ~(stat.S_IWUSR | stat.S_IWGRP | stat.S_IWOTH))
+    runtime = os.path.join(scratch, "runtime")
+    os.makedirs(runtime, mode=0o700)
     # Root ignores the write bits, so the listings are what really decide.
-    before = (e2e.tree_listing(data.dir), e2e.tree_listing(home))
+    watched = {"the program folder": data.dir, "HOME": home, "XDG_RUNTIME_DIR": runtime}
+    before = {name: e2e.tree_listing(path) for name, path in watched.items()}
 
     p = e2e.start(data.exe, scratch=scratch, home=home, cwd=data.dir)
     wait_equal(lambda: p.name("标签2"), "我", 5, "first item")
@@ -51,11 +54,9 @@ def scenario(args, scratch):
     p.key("Escape")
     check(p.wait_exit() == 0, "the program did not end normally")
 
-    after = (e2e.tree_listing(data.dir), e2e.tree_listing(home))
-    changes = e2e.diff_listings(before[0], after[0])
-    check(not changes, "the program folder changed: " + ", ".join(changes))
-    changes = e2e.diff_listings(before[1], after[1])
-    check(not changes, "HOME changed: " + ", ".join(changes))
+    for name, path in watched.items():
+        changes = e2e.diff_listings(before[name], e2e.tree_listing(path))
+        check(not changes, f"{name} changed: " + ", ".join(changes))
 
 
 e2e.run(scenario)
