@@ -8,19 +8,18 @@ screenshots. Every wait polls a condition with a deadline; nothing sleeps blindl
 import argparse
 import array
 import hashlib
+import math
 import os
+import shlex
 import shutil
 import signal
 import sqlite3
 import stat
-import struct
 import subprocess
 import sys
 import tempfile
 import time
-import urllib.parse
 import wave
-import math
 
 import pyatspi
 
@@ -77,7 +76,7 @@ def wait_equal(read, expected, timeout, what):
 # ----------------------------------------------------------------- test data
 
 # Character: short codes 1-3, full code, picture format, colour, picture size.
-# The codes are the real Wubi 86 ones; the pictures are solid blocks so that a
+# The codes follow the Wubi 86 table; the pictures are solid blocks so that a
 # screenshot tells which picture landed in which slot.
 CHARS = {
     "我": ("q", "", "trn", "trnt", "png", (200, 40, 160), (100, 100)),
@@ -116,7 +115,7 @@ LISTS = [
     ("按钮14", "多字词/vorel.txt", "中华人民共和国\r\n", "中华人民共和国", ("多字词组", "kwwl")),
 ]
 
-# Characters whose pictures fill the diagram slots, and each slot's left edge.
+# Left edges of the diagram slots on 画板2, by the number of slots an item fills.
 SLOTS = {
     1: [0],
     2: [0, 220],
@@ -280,7 +279,8 @@ def screenshot():
     tool = find_tool("/usr/bin/import-im6.q16", "/usr/bin/import", "import")
     if not tool:
         raise Failure("ImageMagick's import is needed for screenshots")
-    out = subprocess.run([tool, "-silent", "-window", "root", "-depth", "8", "ppm:-"], stdout=subprocess.PIPE, check=True).stdout
+    out = subprocess.run([tool, "-silent", "-window", "root", "-depth", "8", "ppm:-"],
+                         stdout=subprocess.PIPE, check=True).stdout
     return Screenshot(out)
 
 
@@ -318,7 +318,7 @@ class Program:
         # The desktop opener is replaced: it only records what it was asked to open.
         opener = os.path.join(fake_bin, "xdg-open")
         with open(opener, "w") as f:
-            f.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> " + shlex_quote(self.opened_log) + "\n")
+            f.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> " + shlex.quote(self.opened_log) + "\n")
         os.chmod(opener, 0o755)
 
         full_env = dict(os.environ)
@@ -332,7 +332,6 @@ class Program:
             "PATH": fake_bin + os.pathsep + full_env.get("PATH", "/usr/bin:/bin"),
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_QPA_PLATFORM": "xcb",
-            "QT_ACCESSIBILITY": "1",
             "SDL_AUDIODRIVER": "disk",
             "SDL_DISKAUDIOFILE": self.audio_file,
             "LANG": "C.UTF-8",
@@ -347,7 +346,7 @@ class Program:
         _live_programs.append(self)  # killed at the end of the scenario, whatever happens
         self._main_controls = {}
         self.app = wait_for(self._find_app, 20, "the program on the accessibility bus")
-        self.main = wait_for(lambda: self.window_named_by(lambda w: w.getRoleName() != "dialog"
+        self.main = wait_for(lambda: self.window_where(lambda w: w.getRoleName() != "dialog"
                                                            and self.find("按钮7", w) is not None),
                              20, "the main window")
 
@@ -369,7 +368,7 @@ class Program:
         self.app.clear_cache()
         return [w for w in self.app if w is not None]
 
-    def window_named_by(self, predicate):
+    def window_where(self, predicate):
         for w in self.windows():
             try:
                 if predicate(w):
@@ -566,10 +565,6 @@ class Program:
                 pass
             self.proc.wait()
         self.log.close()
-
-
-def shlex_quote(s):
-    return "'" + s.replace("'", "'\\''") + "'"
 
 
 def xdotool(*args):

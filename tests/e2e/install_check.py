@@ -85,7 +85,6 @@ def check_program(launcher, appdir, scratch):
     check(not p.dialogs(), "a message box at start-up")
     check(p.name("标签1").split("\n")[0] in CATEGORIES, f"category of the first item: {p.name('标签1')!r}")
     for button, heading in HEADINGS:
-        before = p.name("标签1")
         p.click(button)
         wait_for(lambda: p.name("标签1").split("\n")[0] == heading, 5, f"{heading} after {button}")
         check(not p.dialogs(), f"a message box after {button}")

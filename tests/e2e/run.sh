@@ -19,6 +19,7 @@ if ! /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
   exit 77
 fi
 
+export PYTHONDONTWRITEBYTECODE=1  # nothing written into the source tree
 log=$(mktemp)
 xlog=$(mktemp)
 trap 'rm -f "$log" "$xlog"' EXIT
