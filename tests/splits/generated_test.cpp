@@ -154,11 +154,14 @@ TEST_F(GeneratedTable, EveryLineReproducesItsFullCode) {
       ASSERT_EQ(l.code.size(), n + 1) << where;
       EXPECT_EQ(l.code.substr(0, n), l.keys) << where;
       // The identification letter: the last stroke's zone, at the position of one structure.
+      // It is the character's own last stroke, or the one its last root counts as such.
       std::set<char> last = lastStrokes(roots[n - 1]);
       if (isWalk(roots[n - 1])) {
         const std::set<char> held = lastStrokes(roots[n - 2]);
         if (n == 2) last = held;
         else last.insert(held.begin(), held.end());
+      } else if (const auto own = strokes_->find(ch); own != strokes_->end()) {
+        last.insert(own->second.back());
       }
       bool fits = false;
       for (char s : last)

@@ -10,6 +10,7 @@ namespace splits {
 
 bool Generator::Load(const Inputs& in, std::string* error) {
   if (!LoadFullCodes(in.rimePath, &codes_, error)) return false;
+  if (!LoadLevelOne(in.rimePath, &levelOne_, error)) return false;
   if (!LoadStrokes(in.strokesPath, &strokes_, error)) return false;
   if (!LoadUnihan(in.unihanDir, &unihan_, error)) return false;
   if (!in.chisePath.empty() && !LoadIds(in.chisePath, &ids_, error)) return false;
@@ -106,6 +107,7 @@ const Results& Generator::RunAll() {
     const Root* self = knowledge_.RootOfChar(c);
     r.isRoot = self != nullptr;
     r.keyName = self != nullptr && self->kind == 'N';
+    r.levelOne = std::find(levelOne_.begin(), levelOne_.end(), c) != levelOne_.end();
     r.outcome = r.code.empty() ? Outcome{Status::kNone, {}, {}, "no full code"} : SplitOf(c);
     if (r.outcome.status == Status::kVerified && !r.isRoot)
       splitter_->AddCharacter(Encode(c), r.outcome.chosen, strokes_.at(c));
@@ -190,17 +192,20 @@ std::string Generator::Summary(const Results& results) const {
 
 std::string Generator::FormatReport(const Results& results) const {
   std::map<std::string, Tally> groups;
-  const char* order[] = {"GB2312 characters", "level-one characters (kTGH 1)", "key-name characters",
-                         "characters that are roots", "all list characters"};
+  const char* order[] = {"GB2312 characters",         "key-name characters",
+                         "level-one characters (one-letter code)", "characters that are roots",
+                         "common characters (kTGH level 1)",      "all list characters"};
   for (const Result& r : results) {
     if (r.gb2312) groups[order[0]].Add(r);
-    if (r.tghLevel == 1) groups[order[1]].Add(r);
-    if (r.keyName) groups[order[2]].Add(r);
+    if (r.keyName) groups[order[1]].Add(r);
+    if (r.levelOne) groups[order[2]].Add(r);
     if (r.isRoot) groups[order[3]].Add(r);
-    groups[order[4]].Add(r);
+    if (r.tghLevel == 1) groups[order[4]].Add(r);
+    groups[order[5]].Add(r);
   }
   std::ostringstream s;
   s << "# Root splits: coverage\n\n"
+    << "The list characters are the GB2312 hanzi and the kTGH characters GBK can encode.\n"
     << "A split is written only when it reproduces the character's full code by the 86 encoding rules.\n"
     << "`verified`: the splitting rules pick one split; `tie`: several splits rank equally (the first is "
        "written);\nfallback: no split reproduces the code, so the picture shows the character and its code only.\n\n"

@@ -28,6 +28,7 @@ struct Result {
   bool gb2312 = false;
   int tghLevel = 0;
   bool keyName = false;
+  bool levelOne = false;  // has a one-letter code
   bool isRoot = false;
 };
 using Results = std::vector<Result>;
@@ -62,6 +63,7 @@ class Generator {
   UnihanFields unihan_;
   IdsMap ids_;
   std::vector<char32_t> list_;
+  std::vector<char32_t> levelOne_;
   Results results_;
   bool ran_ = false;
 };

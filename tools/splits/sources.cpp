@@ -99,6 +99,14 @@ bool LoadFullCodes(const std::string& path, CodeMap* codes, std::string* error) 
   return ok;
 }
 
+bool LoadLevelOne(const std::string& path, std::vector<char32_t>* chars, std::string* error) {
+  chars->clear();
+  return ForEachEntry(path, error, [&](const std::string& text, const std::string& code) {
+    const char32_t c = SingleCodePoint(text);
+    if (c != 0 && code.size() == 1 && code[0] >= 'a' && code[0] <= 'y') chars->push_back(c);
+  });
+}
+
 bool LoadStrokes(const std::string& path, CodeMap* strokes, std::string* error) {
   strokes->clear();
   return ForEachEntry(path, error, [&](const std::string& text, const std::string& letters) {

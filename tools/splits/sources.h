@@ -17,6 +17,9 @@ using CodeMap = std::unordered_map<char32_t, std::string>;
 // first three-letter one.
 bool LoadFullCodes(const std::string& path, CodeMap* codes, std::string* error);
 
+// Characters with a one-letter code (the level-one short codes).
+bool LoadLevelOne(const std::string& path, std::vector<char32_t>* chars, std::string* error);
+
 // Stroke sequences from the five-stroke dictionary (letters h s p n z), turned
 // into the digits 1..5. A later entry replaces an earlier one: the file lists
 // the mainland forms after the others.
