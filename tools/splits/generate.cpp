@@ -219,6 +219,13 @@ std::string Generator::FormatReport(const Results& results) const {
   s << "\n\"look-alike preference\": splits in which at least one root was told apart from a root of the same key\n"
        "written with the same strokes (又 / 厶, 土 / 士, 己 / 巳 ...) only by our preference table, not by a\n"
        "component we know or by the character's radical.\n";
+  int structured = 0, cut = 0;
+  for (const Result& r : results) {
+    structured += r.outcome.status != Status::kNone && r.outcome.chosen.followsStructure;
+    cut += r.outcome.searchCut;
+  }
+  s << "\nSplits that keep to the parts of an ideographic structure from the character database: " << structured
+    << ".\nCharacters whose search stopped at its bound before trying every split: " << cut << ".\n";
 
   s << "\n## Ties\n\n| character | code | written | also reproduces the code |\n|---|---|---|---|\n";
   for (const Result& r : results) {

@@ -148,6 +148,7 @@ class Search {
   void SetName(std::string name) { self_ = std::move(name); }
 
   void Run() { Dfs(0); }
+  bool Cut() const { return visits_ > kMaxVisits; }
   std::vector<Split> found;  // every split found that was not pruned
 
  private:
@@ -179,7 +180,7 @@ class Search {
   }
 
   void Dfs(uint64_t covered) {
-    if (visits_++ > 300000) return;
+    if (visits_++ > kMaxVisits) return;
     int i = 0;
     while (i < n_ && (covered >> i & 1)) ++i;
     if (i == n_) {
@@ -377,11 +378,7 @@ class Search {
     for (size_t i = 0; i < n; ++i) {
       const auto& [r, p] = roots_[i];
       const Root* chosen = r;
-      int size = 0;
-      if (p < 0) {
-        size = static_cast<int>(r->variants.front().size());
-      } else {
-        size = placements_[p].unit->size;
+      if (p >= 0) {
         if (i == 0 && fixedFirst) {
           chosen = fixedFirst;
         } else if (i + 1 == n && fixedLast) {
@@ -397,7 +394,6 @@ class Search {
       }
       split->penalty += k_.CrossRank(chosen);
       split->roots.push_back(chosen);
-      (void)size;
     }
     // A listed component counts as one large root: it is our own reading of that
     // part; a character split before keeps the root sizes it had.
@@ -441,6 +437,7 @@ class Search {
   std::vector<Placement> placements_;
   std::vector<int> sizes_;
   std::vector<std::pair<const Root*, int>> roots_;  // placement index for plain roots, -1 inside pieces
+  static constexpr long kMaxVisits = 300000;  // a bound on the search for a character
   size_t bestAlone_ = 0;  // fewest pieces of a split with the radical as a piece
   size_t bestAny_ = 0;    // fewest pieces of any split
   bool radicalApplies_ = false;
@@ -507,6 +504,7 @@ Outcome Splitter::Run(const CharacterFacts& facts) const {
     Search search(k_, trie_, frames_, facts, useCuts, 0, false);
     search.SetName(Encode(facts.ch));
     search.Run();
+    out.searchCut = out.searchCut || search.Cut();
     found = search.Finalists();
     if (!found.empty()) break;
   }

@@ -43,6 +43,7 @@ struct Outcome {
   Split chosen;
   std::vector<Split> rivals;  // splits ranked equal to the chosen one, with other roots
   std::string why;            // for kNone
+  bool searchCut = false;     // the search stopped at its bound before trying every split
 };
 
 class Splitter {
