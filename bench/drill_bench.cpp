@@ -3,7 +3,8 @@
 // steps they are made of (table open, one lookup, one picture).
 #include <benchmark/benchmark.h>
 
-#include <QLabel>
+#include <QCoreApplication>
+#include <QImage>
 #include <memory>
 #include <string>
 
@@ -163,6 +164,30 @@ void DrawPicture(benchmark::State& state) {
     }
 }
 
+// Start-up steps that run once per process: the keyboard chart decoded from the
+// program's resources, and a whole main window built and shown by a fresh toolkit
+// (fonts are warm by then, so this is the widgets' own share).
+void DecodeKeyboardChart(benchmark::State& state) {
+    for (auto _ : state) {
+        QImage chart(QStringLiteral(":/qinghe/keyboard_chart.png"));
+        if (chart.isNull()) {
+            state.SkipWithError("no keyboard chart among the resources");
+            break;
+        }
+    }
+}
+
+void BuildMainWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        platform::qt::QtToolkit tk;
+        if (!tk.loadWindow(ui::WindowId::Main, false)) {
+            state.SkipWithError("the main window did not load");
+            break;
+        }
+        QCoreApplication::processEvents();  // shown and painted once
+    }
+}
+
 [[maybe_unused]] const bool registered = [] {
     for (const char* button : kModeButtons) {
         const practice::PracticeList* list = &ListOf(button);
@@ -190,6 +215,8 @@ void DrawPicture(benchmark::State& state) {
     benchmark::RegisterBenchmark("Steps/TableLookup", TableLookup)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Steps/LoadPicture", LoadPicture)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Steps/LoadAndDrawPicture", DrawPicture)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Steps/DecodeKeyboardChart", DecodeKeyboardChart)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Steps/BuildMainWindow", BuildMainWindow)->Unit(benchmark::kMillisecond);
     return true;
 }();
 

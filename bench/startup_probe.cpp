@@ -1,7 +1,8 @@
 // Linked into qinghe_startup_bench beside the program's own entry (app/main.cpp),
 // so the executable starts exactly like the program. This file only watches:
-// an application event filter notes the steps of the start and, at the first
-// paint of the diagram canvas that shows a diagram, prints the times and quits.
+// an application event filter notes the steps of the start and, once the paint
+// pass that first shows a diagram on the diagram canvas is done, prints the
+// times and quits.
 //
 // Process start: before anything else the executable re-executes itself once,
 // carrying the clock reading in the environment, so the measurement covers
@@ -37,7 +38,8 @@ struct Marks {
     long long application = 0; // QCoreApplication constructed
     long long shown = 0;       // main window shown
     long long activated = 0;   // main window activated
-    long long painted = 0;     // diagram canvas painted with a diagram
+    long long diagram = 0;     // diagram canvas about to paint a diagram
+    long long painted = 0;     // that paint pass done and flushed
 } gMarks;
 
 double Ms(long long at) { return at > 0 ? (at - gMarks.start) / 1e6 : -1.0; }
@@ -95,14 +97,22 @@ public:
             if (!gMarks.activated && object->objectName() == QLatin1String("MainWindow")) gMarks.activated = NowNs();
             break;
         case QEvent::Paint:
-            if (!gMarks.painted && object->objectName() == QString::fromUtf8("画板2") && InMainWindow(object)) {
+            if (!gMarks.diagram && object->objectName() == QString::fromUtf8("画板2") && InMainWindow(object)) {
                 // The layout's canvases are our own class (no meta-object); 画板2 of the
                 // main window is always one.
                 const auto* canvas = static_cast<const platform::qt::detail::Canvas*>(object);
                 if (ShowsADiagram(canvas->image())) {
-                    gMarks.painted = NowNs();
-                    Report();
-                    QCoreApplication::quit();
+                    gMarks.diagram = NowNs();
+                    // The rest of this paint pass (the item, its code, the key frame) and
+                    // its flush to the window system run before a posted call does.
+                    QMetaObject::invokeMethod(
+                        this,
+                        [] {
+                            gMarks.painted = NowNs();
+                            Report();
+                            QCoreApplication::quit();
+                        },
+                        Qt::QueuedConnection);
                 }
             }
             break;
@@ -112,10 +122,23 @@ public:
         return false;
     }
 
+    // Peak resident memory so far, from the kernel's own count.
+    static long PeakRssKb() {
+        long kb = -1;
+        if (FILE* f = std::fopen("/proc/self/status", "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, f))
+                if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+            std::fclose(f);
+        }
+        return kb;
+    }
+
     static void Report() {
-        std::printf("startup_ms=%.2f libraries_ms=%.2f application_ms=%.2f shown_ms=%.2f activated_ms=%.2f\n",
+        std::printf("startup_ms=%.2f libraries_ms=%.2f application_ms=%.2f shown_ms=%.2f activated_ms=%.2f "
+                    "diagram_ms=%.2f hwm_mb=%.1f\n",
                     Ms(gMarks.painted), Ms(gMarks.staticInit), Ms(gMarks.application), Ms(gMarks.shown),
-                    Ms(gMarks.activated));
+                    Ms(gMarks.activated), Ms(gMarks.diagram), PeakRssKb() / 1024.0);
         std::fflush(stdout);
     }
 };

@@ -5,12 +5,14 @@
 #   scripts/bench-startup.sh [BUILD_DIR]     (default: build)
 #
 # Environment: RUNS (default 20), HOLD_MS (how long the programs run with music
-# before they are closed, default 1500), NO_DBUS=1 (no session bus), NO_MUSIC=1
-# (empty music folder).
+# before they are closed, default 1500), NO_DBUS=1 (no session bus: the bus
+# address points nowhere, so nothing is auto-launched), NO_MUSIC=1 (empty music
+# folder).
 #
 # Per run, in turn:
 #   qinghe_startup_bench  the program's own start plus a watcher: process start to
-#                         the first item and its diagram painted; peak RSS to then
+#                         the end of the paint pass that first shows the item with
+#                         its diagram; peak RSS to then
 #   qinghe                the program: launch to its main window mapped; peak RSS
 #                         after HOLD_MS with music playing
 #   tipp10                launch to its main window mapped; peak RSS after HOLD_MS
@@ -97,7 +99,7 @@ if [ -z "${NO_DBUS:-}" ] && command -v dbus-run-session >/dev/null; then
   dbus-run-session -- bash -c measure 2>"$work/dbus.log" || { cat "$work/dbus.log" >&2; exit 1; }
   session="session bus (dbus-run-session)"
 else
-  bash -c measure
+  DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent bash -c measure
   session="no session bus"
 fi
 
@@ -120,6 +122,7 @@ row "  libraries loaded, ms" startup libraries_ms
 row "  QApplication made, ms" startup application_ms
 row "  main window shown, ms" startup shown_ms
 row "  main window activated, ms" startup activated_ms
+row "  diagram canvas starts painting, ms" startup diagram_ms
 row "  peak RSS, MB" startup rss
 row "qinghe: to main window mapped, ms" qinghe window_ms
 row "  peak RSS after ${hold} ms, MB" qinghe rss
