@@ -218,7 +218,7 @@ TEST_F(GeneratedTable, CoverageOfGb2312) {
   }
   EXPECT_EQ(gb2312, 6763);
   // The figure the report gives; a drop below it is a regression.
-  EXPECT_GE(verified * 1000, 935 * gb2312) << verified << " of " << gb2312;
+  EXPECT_GE(verified * 1000, 985 * gb2312) << verified << " of " << gb2312;
 }
 
 }  // namespace
