@@ -9,7 +9,7 @@ run_pkgs=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev libsdl2-mixer-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
-  rime-data-wubi unicode-data chise-db bzip2
+  rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_pkgs=(
