@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +42,17 @@ void Check(bool ok, const std::string& what) {
 class Learner final : public platform::EventSink {
 public:
     Learner(app::ProgramState& st, app::EventRouter& router, platform::qt::QtToolkit& tk)
-        : st_(st), router_(router), tk_(tk) {}
+        : st_(st), router_(router), tk_(tk) {
+        // No message box is expected; one that comes is noted and answered, so
+        // that a broken fixture fails the session instead of hanging it.
+        QObject::connect(&boxWatch_, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                Check(false, "message box: " + box->text().toStdString());
+                box->accept();
+            }
+        });
+        boxWatch_.start(100);
+    }
 
     void onClick(const Ctl& c) override { router_.onClick(c); }
     void onDoubleClick(const Ctl& c) override { router_.onDoubleClick(c); }
@@ -114,6 +125,7 @@ private:
     app::EventRouter& router_;
     platform::qt::QtToolkit& tk_;
     std::string looked_;
+    QTimer boxWatch_;
 };
 
 }  // namespace
