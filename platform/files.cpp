@@ -12,19 +12,23 @@
 namespace platform::files {
 
 std::string ReadWhole(const std::string& utf8Path) {
-    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking open: a FIFO in place of a file must not wait for a writer.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
-    std::string data;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         return {};
     }
-    // Read straight into the final buffer: lists can be large and are read whole.
-    data.resize(static_cast<size_t>(st.st_size));
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    // One buffer of the final size, plus a byte so the end of the file is seen
+    // without growing (and so copying) a large text.
+    std::string data;
+    data.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
     while (true) {
-        if (got == data.size()) data.resize(data.size() + 65536);  // file grew, or size unknown
+        if (got == data.size()) data.resize(data.size() * 2);  // the file grew while being read
         const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
         if (n < 0) {
             if (errno == EINTR) continue;

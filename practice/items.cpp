@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <string>
 
 #include "dictionary/dictionary.h"
@@ -5,23 +7,38 @@
 #include "practice/practice.h"
 
 namespace practice {
-std::vector<std::string_view> SplitListLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+namespace {
+
+// Walks the lines of the multi-character list without building them: fn(line)
+// returns false to stop. Returns false when the text holds no CR LF at all.
+template <typename Fn>
+bool ForEachListLine(std::string_view text, Fn&& fn) {
     size_t start = 0;
     bool sawBreak = false;
     for (size_t i = 0; i < text.size();) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            lines.push_back(text.substr(start, i - start));
+            sawBreak = true;
+            if (!fn(text.substr(start, i - start))) return true;
             i += 2;
             start = i;
-            sawBreak = true;
         } else {
             // step over two-byte characters: a lead byte takes the next byte with it
             i += (gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         }
     }
-    if (!sawBreak) return {};
-    if (start < text.size()) lines.push_back(text.substr(start));
+    if (!sawBreak) return false;
+    if (start < text.size()) fn(text.substr(start));
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string_view> SplitListLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    ForEachListLine(text, [&](std::string_view line) {
+        lines.push_back(line);
+        return true;
+    });
     return lines;
 }
 
@@ -36,11 +53,21 @@ bool PickItem(app::ProgramState& st, RandomSource& random) {
         return true;
     }
     if (mode == 99) {
-        const auto lines = SplitListLines(st.PracticeText);
-        if (lines.empty()) return false;
+        // Two passes over the text and no list of lines: a huge list stays quick.
+        long count = 0;
+        if (!ForEachListLine(st.PracticeText, [&](std::string_view) {
+                ++count;
+                return true;
+            }))
+            return false;
         random.reseed();
-        const auto r = random.uniform(1, static_cast<int32_t>(lines.size()));
-        st.CurrentItem = std::string(lines[static_cast<size_t>(r - 1)]);
+        const long r = random.uniform(1, static_cast<int32_t>(std::min<long>(count, INT32_MAX)));
+        long seen = 0;
+        ForEachListLine(st.PracticeText, [&](std::string_view line) {
+            if (++seen < r) return true;
+            st.CurrentItem = std::string(line);
+            return false;
+        });
         return true;
     }
     return false;

@@ -45,6 +45,8 @@ void ResetPracticeCounters(app::ProgramState& st) {
 }
 
 void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::string& relativePath, int mode) {
+    // The old text goes first, so a large list never lives twice in memory.
+    std::string().swap(st.PracticeText);
     std::string text = sv.tk.readWholeFile(st.ProgramDir + relativePath);
     CutAtTextEnd(text);
     st.PracticeText = std::move(text);
