@@ -1,8 +1,21 @@
 #!/usr/bin/env bash
-# Sets everything up on Debian 12 and runs the whole test suite.
+# Sets everything up on Debian 12 and runs the whole test suite:
+#   1. the sanitizer build (ASan + UBSan, LeakSanitizer on) of all tests,
+#   2. a short run of every fuzz target on its seed corpus,
+#   3. the normal build's tests, end-to-end ones included (they start Xvfb).
+# The normal build's results come last, so its summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh test
 scripts/build.sh
+
+echo "== sanitizer build and tests"
+scripts/sanitize.sh >build/sanitize.log 2>&1 || { tail -n 200 build/sanitize.log; echo "sanitizer run failed (build/sanitize.log)"; exit 1; }
+grep -E '^(100%|[0-9]+% tests passed)' build/sanitize.log || true
+
+echo "== fuzzing"
+scripts/fuzz.sh
+
+echo "== tests"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
