@@ -1,6 +1,7 @@
 #include "platform/qt/widgets.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -101,30 +102,45 @@ void FilterLineEdit::typeText(const QString& text) {
 Canvas::Canvas(QWidget* parent, QSize size, Style style)
     : QWidget(parent), style_(std::move(style)), image_(size, QImage::Format_RGB32) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    dirty_ = image_.rect();
     clear();
 }
 
+// Only what was drawn since the last clear differs from the cleared canvas, so
+// only that part is put back: moving the key frame then costs a 70-pixel square,
+// not the whole chart.
 void Canvas::clear() {
-    image_.fill(style_.background);
-    if (!style_.backgroundPicture.isNull()) {
-        QPainter p(&image_);
-        p.drawImage(0, 0, style_.backgroundPicture);
-    }
     writing_ = QPoint(0, 0);
-    update();
+    const QRect r = dirty_ & image_.rect();
+    dirty_ = QRect();
+    if (r.isEmpty()) return;
+    QPainter p(&image_);
+    p.fillRect(r, style_.background);
+    if (!style_.backgroundPicture.isNull()) p.drawImage(r.topLeft(), style_.backgroundPicture, r);
+    update(r);
+}
+
+void Canvas::touch(const QRect& area) {
+    const QRect r = area & image_.rect();
+    if (r.isEmpty()) return;
+    dirty_ |= r;
+    update(r);
 }
 
 void Canvas::drawImage(const QImage& picture, int x, int y) {
     QPainter p(&image_);
     p.drawImage(x, y, picture);
-    update();
+    touch(QRect(x, y, picture.width(), picture.height()));
 }
 
 void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     QPainter p(&image_);
     p.setPen(style_.pen);
     p.drawLine(x1, y1, x2, y2);
-    update();
+    // The pen's width and caps reach past the end points.
+    const int reach = style_.pen.width() + 2;
+    touch(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+              .adjusted(-reach, -reach, reach, reach));
 }
 
 void Canvas::writeText(const QString& text) {
@@ -133,14 +149,19 @@ void Canvas::writeText(const QString& text) {
     p.setPen(style_.textColour);
     p.setBackgroundMode(Qt::TransparentMode);
     const QFontMetrics fm(style_.font);
-    p.drawText(writing_.x(), writing_.y() + fm.ascent(), text);
+    const QPoint baseline(writing_.x(), writing_.y() + fm.ascent());
+    p.drawText(baseline, text);
+    // Glyphs may overhang their advance; the whole band of the line, full width,
+    // plus the ink's own box covers every case.
+    touch(QRect(0, writing_.y() - 2, image_.width(), fm.height() + 4) |
+          fm.boundingRect(text).translated(baseline).adjusted(-2, -2, 2, 2));
     writing_.ry() += fm.height() + 2;
-    update();
 }
 
-void Canvas::paintEvent(QPaintEvent*) {
+void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.drawImage(0, 0, image_);
+    const QRect r = event->rect();
+    p.drawImage(r.topLeft(), image_, r);
 }
 
 // ---- StatusBar ----

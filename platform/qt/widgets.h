@@ -78,9 +78,12 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void touch(const QRect& area);
+
     Style style_;
     QImage image_;
     QPoint writing_;
+    QRect dirty_;  // where the image may differ from a cleared canvas
 };
 
 // A bar of fixed-width sunken panes docked along the bottom of its window.

@@ -1,5 +1,8 @@
 // Canvases keep a backing image: clear, pictures, lines and text, and what
 // survives hiding.
+#include <functional>
+#include <utility>
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
@@ -94,6 +97,47 @@ TEST_F(CanvasTest, WriteTextMovesDownByLineHeightPlusTwo) {
 
     tk.clearCanvas(kCanvasDiagrams);
     EXPECT_EQ(tk.writingPosition(kCanvasDiagrams), QPoint(0, 0));
+}
+
+// Clearing puts back only what was drawn on since the last clear: each kind
+// of drawing, at the edges and partly outside, must be wiped all the same, and
+// the widget on screen must show the same pixels as the backing image.
+TEST_F(CanvasTest, ClearRestoresEveryPixelAfterAnyDrawing) {
+    QImage red(50, 40, QImage::Format_RGB32);
+    red.fill(kRed);
+    const auto pic = picture(red);
+    ASSERT_NE(pic, nullptr);
+    for (const Ctl* canvas : {&kCanvasKeyboard, &kCanvasDiagrams}) {
+        const QImage pristine = tk.canvasImage(*canvas);
+        const int wd = pristine.width(), ht = pristine.height();
+        const std::pair<const char*, std::function<void()>> drawings[] = {
+            {"picture over the top left", [&] { tk.drawPicture(*canvas, *pic, -20, -10); }},
+            {"picture over the bottom right", [&] { tk.drawPicture(*canvas, *pic, wd - 10, ht - 5); }},
+            {"horizontal line", [&] { tk.drawLine(*canvas, 23, 10, 86, 10); }},
+            {"vertical line", [&] { tk.drawLine(*canvas, 86, 10, 86, 73); }},
+            {"line drawn backwards", [&] { tk.drawLine(*canvas, 200, 60, 120, 20); }},
+            {"short line on the right edge", [&] { tk.drawLine(*canvas, wd - 1, 3, wd - 1, 8); }},
+            {"two lines of text", [&] {
+                 tk.writeText(*canvas, gbk::G("请输入要查码的中文!"));
+                 tk.writeText(*canvas, gbk::G("W_jgy"));
+             }},
+        };
+        for (const auto& [what, draw] : drawings) {
+            draw();
+            ASSERT_NE(tk.canvasImage(*canvas), pristine) << what;
+            tk.clearCanvas(*canvas);
+            EXPECT_EQ(tk.canvasImage(*canvas), pristine) << std::string(canvas->name) << ": " << what;
+        }
+        tk.clearCanvas(*canvas);  // nothing drawn: nothing changes
+        EXPECT_EQ(tk.canvasImage(*canvas), pristine) << std::string(canvas->name);
+
+        tk.drawLine(*canvas, 23, 10, 86, 10);
+        tk.clearCanvas(*canvas);
+        tk.drawLine(*canvas, 96, 83, 159, 83);
+        EXPECT_EQ(tk.widget(*canvas)->grab().toImage().convertToFormat(QImage::Format_RGB32),
+                  tk.canvasImage(*canvas).convertToFormat(QImage::Format_RGB32))
+            << std::string(canvas->name);
+    }
 }
 
 TEST_F(CanvasTest, HiddenCanvasKeepsItsDrawing) {

@@ -93,10 +93,19 @@ class FifoRescuer {
 public:
     explicit FifoRescuer(std::string path) : path_(std::move(path)) {
         thread_ = std::thread([this] {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            // A writer's open succeeds while any reader has the FIFO open, also
+            // for the moment a non-blocking open needs to look at it; so only a
+            // reader still there after the start-up's whole time limit was stuck.
+            const auto begin = std::chrono::steady_clock::now();
+            const auto patience = std::chrono::duration<double>(1.0 * kSlow);
+            const auto end = begin + std::chrono::seconds(3) + patience;
             while (!done_ && std::chrono::steady_clock::now() < end) {
+                if (std::chrono::steady_clock::now() - begin < patience) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    continue;
+                }
                 const int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0) {  // only succeeds while a reader is blocked in open()
+                if (fd >= 0) {
                     rescued_ = true;
                     ::close(fd);
                 }
