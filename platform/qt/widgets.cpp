@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -100,23 +102,27 @@ void FilterLineEdit::typeText(const QString& text) {
 // ---- Canvas ----
 
 Canvas::Canvas(QWidget* parent, QSize size, Style style)
-    : QWidget(parent), style_(std::move(style)), image_(size, QImage::Format_RGB32) {
+    : QWidget(parent), style_(std::move(style)), image_(size, QImage::Format_RGB32), blank_(size, QImage::Format_RGB32) {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    dirty_ = image_.rect();
-    clear();
+    blank_.fill(style_.background);
+    if (!style_.backgroundPicture.isNull()) {
+        QPainter p(&blank_);
+        p.drawImage(0, 0, style_.backgroundPicture);
+    }
+    image_ = blank_.copy();
 }
 
 // Only what was drawn since the last clear differs from the cleared canvas, so
-// only that part is put back: moving the key frame then costs a 70-pixel square,
-// not the whole chart.
+// only those rows of the blank canvas are copied back: moving the key frame then
+// costs a 70-pixel square, not the whole chart.
 void Canvas::clear() {
     writing_ = QPoint(0, 0);
     const QRect r = dirty_ & image_.rect();
     dirty_ = QRect();
     if (r.isEmpty()) return;
-    QPainter p(&image_);
-    p.fillRect(r, style_.background);
-    if (!style_.backgroundPicture.isNull()) p.drawImage(r.topLeft(), style_.backgroundPicture, r);
+    const size_t bytes = static_cast<size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(image_.scanLine(y) + r.left() * 4, blank_.constScanLine(y) + r.left() * 4, bytes);
     update(r);
 }
 
@@ -133,7 +139,70 @@ void Canvas::drawImage(const QImage& picture, int x, int y) {
     touch(QRect(x, y, picture.width(), picture.height()));
 }
 
+// Stroking a 3-pixel pen with round caps costs far more than a keystroke may,
+// and the key frame only ever uses the same hundred lines. So each line is
+// stroked once by the painter into a small stamp of its own, and drawn again
+// from the stamp. The pen is opaque and not antialiased, so a pixel is either
+// the pen's or untouched and the stamp gives exactly the painter's pixels; a
+// line whose stamp has any partly covered pixel is always painted directly.
+const Canvas::LineStamp& Canvas::stampFor(int x1, int y1, int x2, int y2) {
+    const auto key = std::make_tuple(x1, y1, x2, y2);
+    auto found = stamps_.find(key);
+    if (found != stamps_.end()) return found->second;
+    if (stamps_.size() >= kMaxStamps) stamps_.clear();
+
+    const int reach = style_.pen.width() + 2;  // the pen and its caps stay inside
+    const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+                          .adjusted(-reach, -reach, reach, reach);
+    QImage scratch(box.size(), QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(Qt::transparent);
+    {
+        QPainter p(&scratch);
+        p.setPen(style_.pen);
+        p.translate(-box.topLeft());
+        p.drawLine(x1, y1, x2, y2);
+    }
+    LineStamp stamp;
+    stamp.box = box;
+    stamp.exact = true;
+    for (int y = 0; y < scratch.height() && stamp.exact; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        int x = 0;
+        while (x < scratch.width()) {
+            const int a = qAlpha(row[x]);
+            if (a != 0 && a != 255) {
+                stamp.exact = false;
+                break;
+            }
+            if (a == 0) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < scratch.width() && row[x] == row[start]) ++x;
+            stamp.runs.push_back({box.left() + start, box.top() + y, x - start, row[start] | 0xFF000000u});
+        }
+    }
+    return stamps_.emplace(key, std::move(stamp)).first->second;
+}
+
 void Canvas::drawLine(int x1, int y1, int x2, int y2) {
+    constexpr int kLimit = 1 << 15;  // far outside any canvas: not worth a stamp
+    const bool stampable = std::abs(x1) < kLimit && std::abs(y1) < kLimit && std::abs(x2) < kLimit &&
+                           std::abs(y2) < kLimit && style_.pen.style() == Qt::SolidLine &&
+                           style_.pen.brush().style() == Qt::SolidPattern && style_.pen.color().alpha() == 255;
+    const LineStamp* stamp = stampable ? &stampFor(x1, y1, x2, y2) : nullptr;
+    if (stamp && stamp->exact) {
+        for (const Run& run : stamp->runs) {
+            if (run.y < 0 || run.y >= image_.height()) continue;
+            const int from = std::max(run.x, 0);
+            const int to = std::min(run.x + run.length, image_.width());
+            auto* row = reinterpret_cast<QRgb*>(image_.scanLine(run.y));
+            for (int x = from; x < to; ++x) row[x] = run.colour;
+        }
+        touch(stamp->box);
+        return;
+    }
     QPainter p(&image_);
     p.setPen(style_.pen);
     p.drawLine(x1, y1, x2, y2);

@@ -3,6 +3,8 @@
 // cover: the filtered edit box, the canvas with its backing image, the status
 // bar with panes, and the two window classes.
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include <QDialog>
@@ -78,12 +80,26 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    struct Run {
+        int x, y, length;
+        QRgb colour;
+    };
+    struct LineStamp {
+        QRect box;              // everything the line may touch
+        bool exact = false;     // every pixel fully the pen's or untouched
+        std::vector<Run> runs;  // canvas coordinates
+    };
+    static constexpr size_t kMaxStamps = 512;
+
     void touch(const QRect& area);
+    const LineStamp& stampFor(int x1, int y1, int x2, int y2);
 
     Style style_;
     QImage image_;
+    QImage blank_;  // the canvas as clear() leaves it
     QPoint writing_;
-    QRect dirty_;  // where the image may differ from a cleared canvas
+    QRect dirty_;  // where the image may differ from blank_
+    std::map<std::tuple<int, int, int, int>, LineStamp> stamps_;
 };
 
 // A bar of fixed-width sunken panes docked along the bottom of its window.

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPixmap>
 #include <QTemporaryDir>
 
@@ -137,6 +139,31 @@ TEST_F(CanvasTest, ClearRestoresEveryPixelAfterAnyDrawing) {
         EXPECT_EQ(tk.widget(*canvas)->grab().toImage().convertToFormat(QImage::Format_RGB32),
                   tk.canvasImage(*canvas).convertToFormat(QImage::Format_RGB32))
             << std::string(canvas->name);
+    }
+}
+
+// Lines are drawn again from what the painter made of them the first time;
+// the pixels must be the painter's own, for every direction and at the edges.
+TEST_F(CanvasTest, RepeatedLinesGiveThePaintersPixels) {
+    const QImage pristine = tk.canvasImage(kCanvasKeyboard);
+    const QPen pen(kRed, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);  // 画板1's pen
+    const QLine lines[] = {
+        {23, 10, 86, 10}, {23, 10, 23, 73}, {86, 73, 23, 73}, {100, 100, 160, 130},
+        {-5, 2, 30, 2},   {767, 0, 767, 231}, {5, 5, 5, 5},  {700, 200, 800, 260},
+    };
+    for (const QLine& line : lines) {
+        QImage expected = pristine.copy();
+        {
+            QPainter p(&expected);
+            p.setPen(pen);
+            p.drawLine(line);
+        }
+        for (int round = 0; round < 2; ++round) {
+            tk.drawLine(kCanvasKeyboard, line.x1(), line.y1(), line.x2(), line.y2());
+            EXPECT_EQ(tk.canvasImage(kCanvasKeyboard), expected)
+                << line.x1() << "," << line.y1() << " to " << line.x2() << "," << line.y2() << " round " << round;
+            tk.clearCanvas(kCanvasKeyboard);
+        }
     }
 }
 
