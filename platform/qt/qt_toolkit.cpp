@@ -132,7 +132,10 @@ void installFontsAndLimits() {
 
 QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
     installFontsAndLimits();
-    QFont gui(QStringLiteral("Noto Sans CJK SC"));
+    // The default GUI face of a Chinese desktop is the Song face the layout
+    // already uses; one face fewer also keeps a few megabytes of font tables
+    // out of memory.
+    QFont gui(QStringLiteral("宋体"));
     gui.setPixelSize(12);
     QApplication::setFont(gui);
     QIcon icon;

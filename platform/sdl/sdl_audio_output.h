@@ -1,8 +1,9 @@
 #pragma once
 // Audio output on SDL2_mixer: one file at a time, the play list lives in the core.
 //
-// Nothing is initialised until the first play(), so start-up stays fast and a
-// machine without sound costs nothing until music is wanted. When the device
+// The SDL_mixer library starts loading in the background when the output is
+// made; the device is not opened until the first play(), so start-up stays fast
+// and a machine without sound costs nothing until music is wanted. When the device
 // cannot be opened, play() answers false from then on and the other calls do
 // nothing. Only one instance can own the mixer at a time; a second one behaves
 // as if there were no device.

@@ -81,8 +81,8 @@ TEST_F(MainWindowLayout, FontsAreSubstitutedAndSizedInPixels) {
         {"标签2", "AR PL UKai CN", 48},
         {"标签1", "AR PL UMing CN", 27},
         {"编辑框1", "AR PL UMing CN", 37},
-        {"选择框2", "Noto Sans CJK SC", 12},
-        {"按钮2", "Noto Sans CJK SC", 12},
+        {"选择框2", "AR PL UMing CN", 12},
+        {"按钮2", "AR PL UMing CN", 12},
     };
     for (const auto& c : cases) {
         const QFontInfo info(w(c.name)->font());
