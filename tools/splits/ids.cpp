@@ -74,10 +74,10 @@ class Parser {
 bool IsOperator(char32_t c) { return c >= 0x2FF0 && c <= 0x2FFB; }
 
 // The character an alist such as ((name . "...") (=ucs . 12273)) stands for.
-char32_t CharOfSpec(const Node& spec) {
-  if (spec.kind == Node::kChar) return spec.ch;
-  if (spec.kind != Node::kList) return 0;
-  for (const Node& pair : spec.items) {
+char32_t CharOfEntry(const Node& entry) {
+  if (entry.kind == Node::kChar) return entry.ch;
+  if (entry.kind != Node::kList) return 0;
+  for (const Node& pair : entry.items) {
     if (pair.kind != Node::kList || pair.items.size() != 3) continue;
     if (pair.items[0].kind == Node::kSymbol && pair.items[0].text.rfind("=ucs", 0) == 0 &&
         pair.items[1].text == ".") {
@@ -99,11 +99,11 @@ IdsPart PartOf(const Node& node) {
     part.ch = node.ch;
   } else if (node.kind == Node::kList && node.items.size() == 1 && node.items[0].kind == Node::kList &&
              !node.items[0].items.empty() && node.items[0].items[0].text == "ideographic-structure") {
-    // ((ideographic-structure OP-SPEC PART-SPEC ...)): a structure given in place.
+    // ((ideographic-structure OPERATOR PART ...)): a structure given in place.
     const Node& inner = node.items[0];
     auto ids = std::make_shared<Ids>();
-    ids->op = inner.items.size() > 1 ? CharOfSpec(inner.items[1]) : 0;
-    for (size_t i = 2; i < inner.items.size(); ++i) ids->parts.push_back(IdsPart{CharOfSpec(inner.items[i]), nullptr});
+    ids->op = inner.items.size() > 1 ? CharOfEntry(inner.items[1]) : 0;
+    for (size_t i = 2; i < inner.items.size(); ++i) ids->parts.push_back(IdsPart{CharOfEntry(inner.items[i]), nullptr});
     if (IsOperator(ids->op)) part.sub = ids;
   } else if (node.kind == Node::kList) {
     part.sub = FromList(node);
