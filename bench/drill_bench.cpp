@@ -169,7 +169,7 @@ void DrawPicture(benchmark::State& state) {
 // (fonts are warm by then, so this is the widgets' own share).
 void DecodeKeyboardChart(benchmark::State& state) {
     for (auto _ : state) {
-        QImage chart(QStringLiteral(":/qinghe/keyboard_chart.png"));
+        QImage chart(QStringLiteral(":/qinghe/keyboard_chart.ppm"));
         if (chart.isNull()) {
             state.SkipWithError("no keyboard chart among the resources");
             break;

@@ -44,7 +44,7 @@ using detail::LookupDialog;
 using detail::MainWindow;
 using detail::StatusBar;
 
-constexpr const char* kChartResource = ":/qinghe/keyboard_chart.png";
+constexpr const char* kChartResource = ":/qinghe/keyboard_chart.ppm";
 constexpr const char* kIconResource = ":/qinghe/icon64.png";
 constexpr const char* kIcon48Resource = ":/qinghe/icon48.png";
 

@@ -187,6 +187,15 @@ TEST_F(PicturesTest, FilesHaveTheContractSizesAndFormats) {
   EXPECT_TRUE(svg.trimmed().endsWith("</svg>"));
 }
 
+// The program embeds the uncompressed copy; it must be the chart to the pixel.
+TEST_F(PicturesTest, UncompressedChartHasThePngsPixels) {
+  const QImage png(Out("keyboard_chart.png"));
+  const QImage ppm(Out("keyboard_chart.ppm"));
+  ASSERT_FALSE(png.isNull());
+  ASSERT_FALSE(ppm.isNull());
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), ppm.convertToFormat(QImage::Format_RGB32));
+}
+
 TEST_F(PicturesTest, LetterKeysSitExactlyWhereTheMarkerFramesThem) {
   const QImage chart(Out("keyboard_chart.png"));
   ASSERT_EQ(chart.size(), QSize(770, 230));
@@ -278,7 +287,7 @@ TEST_F(PicturesTest, TwoRunsWriteIdenticalBytes) {
   ASSERT_TRUE(again.isValid());
   const GeneratorRun run = RunGenerator(QStringLiteral(ROOTS_FILE), again.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  for (const char* file : {"keyboard_chart.png", "icon64.png", "icon48.png", "icon.svg"}) {
+  for (const char* file : {"keyboard_chart.png", "keyboard_chart.ppm", "icon64.png", "icon48.png", "icon.svg"}) {
     const QByteArray first = ReadAll(Out(file));
     EXPECT_FALSE(first.isEmpty()) << file;
     EXPECT_TRUE(first == ReadAll(QDir(again.path()).filePath(file))) << file;

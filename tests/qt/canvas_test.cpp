@@ -40,7 +40,7 @@ TEST_F(CanvasTest, KeyboardCanvasStartsWithTheBareChart) {
     const QColor face = QApplication::palette().color(QPalette::Button);
     // The chart is 230 high: the two bottom rows always show the face colour.
     EXPECT_EQ(img.pixelColor(100, 231), face);
-    const QImage chart(":/qinghe/keyboard_chart.png");
+    const QImage chart(":/qinghe/keyboard_chart.ppm");
     if (chart.isNull()) {
         EXPECT_EQ(img.pixelColor(100, 100), face);  // built without the generated pictures
     } else {

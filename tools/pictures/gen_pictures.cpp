@@ -3,7 +3,9 @@
 //
 //   gen_pictures --roots FILE --out DIR [--font FAMILY]
 //
-// Writes DIR/keyboard_chart.png, DIR/icon64.png, DIR/icon48.png, DIR/icon.svg.
+// Writes DIR/keyboard_chart.png, DIR/keyboard_chart.ppm (the same pixels,
+// uncompressed: the program decodes it in a fifteenth of the time),
+// DIR/icon64.png, DIR/icon48.png, DIR/icon.svg.
 // The output depends only on the roots file, the fonts and this program, so
 // repeated runs give the same bytes.
 
@@ -32,8 +34,8 @@ int Fail(const QString& message) {
   return 1;
 }
 
-bool WritePng(const QImage& image, const QString& path, QString* error) {
-  QImageWriter writer(path, "png");
+bool WriteImage(const QImage& image, const QString& path, const char* format, QString* error) {
+  QImageWriter writer(path, format);
   if (!writer.write(image)) {
     *error = QStringLiteral("cannot write %1: %2").arg(path, writer.errorString());
     return false;
@@ -95,9 +97,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Fail(QStringLiteral("%1: %2").arg(rootsPath, QString::fromUtf8(e.what())));
   }
-  if (!WritePng(chart, dir.filePath("keyboard_chart.png"), &error) ||
-      !WritePng(pictures::RenderIcon(64), dir.filePath("icon64.png"), &error) ||
-      !WritePng(pictures::RenderIcon(48), dir.filePath("icon48.png"), &error)) {
+  if (!WriteImage(chart, dir.filePath("keyboard_chart.png"), "png", &error) ||
+      !WriteImage(chart, dir.filePath("keyboard_chart.ppm"), "ppm", &error) ||
+      !WriteImage(pictures::RenderIcon(64), dir.filePath("icon64.png"), "png", &error) ||
+      !WriteImage(pictures::RenderIcon(48), dir.filePath("icon48.png"), "png", &error)) {
     return Fail(error);
   }
   QFile svg(dir.filePath("icon.svg"));
