@@ -137,6 +137,10 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     // out of memory.
     QFont gui(QStringLiteral("宋体"));
     gui.setPixelSize(12);
+    // The CJK faces carry heavy hinting programs: running them for every glyph
+    // laid out and drawn costs about 4 ms before the first item can appear.
+    // Every font of the windows derives from this one.
+    gui.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(gui);
     QIcon icon;
     for (const char* res : {kIconResource, kIcon48Resource})
