@@ -109,6 +109,7 @@ Canvas::Canvas(QWidget* parent, QSize size, Style style)
         QPainter p(&blank_);
         p.drawImage(0, 0, style_.backgroundPicture);
     }
+    style_.backgroundPicture = QImage();  // blank_ holds all of it that shows
     image_ = blank_.copy();
 }
 

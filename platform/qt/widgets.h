@@ -61,7 +61,7 @@ class Canvas final : public QWidget {
 public:
     struct Style {
         QColor background;
-        QImage backgroundPicture;  // drawn at (0, 0) by clear(); may be null
+        QImage backgroundPicture;  // at (0, 0) on the cleared canvas; may be null
         QFont font;
         QColor textColour;
         QPen pen;
