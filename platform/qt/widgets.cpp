@@ -1,9 +1,9 @@
 #include "platform/qt/widgets.h"
 
-#include <QCloseEvent>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -152,9 +152,7 @@ const Canvas::LineStamp& Canvas::stampFor(int x1, int y1, int x2, int y2) {
     if (found != stamps_.end()) return found->second;
     if (stamps_.size() >= kMaxStamps) stamps_.clear();
 
-    const int reach = style_.pen.width() + 2;  // the pen and its caps stay inside
-    const QRect box = QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
-                          .adjusted(-reach, -reach, reach, reach);
+    const QRect box = lineBox(x1, y1, x2, y2);
     QImage scratch(box.size(), QImage::Format_ARGB32_Premultiplied);
     scratch.fill(Qt::transparent);
     {
@@ -187,11 +185,20 @@ const Canvas::LineStamp& Canvas::stampFor(int x1, int y1, int x2, int y2) {
     return stamps_.emplace(key, std::move(stamp)).first->second;
 }
 
+// Everything a line may touch: the pen's width and caps reach past the end points.
+QRect Canvas::lineBox(int x1, int y1, int x2, int y2) const {
+    const int reach = style_.pen.width() + 2;
+    return QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
+        .adjusted(-reach, -reach, reach, reach);
+}
+
 void Canvas::drawLine(int x1, int y1, int x2, int y2) {
-    constexpr int kLimit = 1 << 15;  // far outside any canvas: not worth a stamp
-    const bool stampable = std::abs(x1) < kLimit && std::abs(y1) < kLimit && std::abs(x2) < kLimit &&
-                           std::abs(y2) < kLimit && style_.pen.style() == Qt::SolidLine &&
-                           style_.pen.brush().style() == Qt::SolidPattern && style_.pen.color().alpha() == 255;
+    // A stamp is as large as the line's box: only lines of a canvas's own size get one.
+    constexpr int kMaxStampSide = 4096;
+    const QRect box = lineBox(x1, y1, x2, y2);
+    const bool stampable = box.width() <= kMaxStampSide && box.height() <= kMaxStampSide &&
+                           style_.pen.style() == Qt::SolidLine && style_.pen.brush().style() == Qt::SolidPattern &&
+                           style_.pen.color().alpha() == 255;
     const LineStamp* stamp = stampable ? &stampFor(x1, y1, x2, y2) : nullptr;
     if (stamp && stamp->exact) {
         for (const Run& run : stamp->runs) {
@@ -207,10 +214,7 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     QPainter p(&image_);
     p.setPen(style_.pen);
     p.drawLine(x1, y1, x2, y2);
-    // The pen's width and caps reach past the end points.
-    const int reach = style_.pen.width() + 2;
-    touch(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2)))
-              .adjusted(-reach, -reach, reach, reach));
+    touch(box);
 }
 
 void Canvas::writeText(const QString& text) {

@@ -92,6 +92,7 @@ private:
     static constexpr size_t kMaxStamps = 512;
 
     void touch(const QRect& area);
+    QRect lineBox(int x1, int y1, int x2, int y2) const;
     const LineStamp& stampFor(int x1, int y1, int x2, int y2);
 
     Style style_;

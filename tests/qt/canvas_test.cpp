@@ -150,6 +150,7 @@ TEST_F(CanvasTest, RepeatedLinesGiveThePaintersPixels) {
     const QLine lines[] = {
         {23, 10, 86, 10}, {23, 10, 23, 73}, {86, 73, 23, 73}, {100, 100, 160, 130},
         {-5, 2, 30, 2},   {767, 0, 767, 231}, {5, 5, 5, 5},  {700, 200, 800, 260},
+        {-100000, 50, 100000, 50},  // far longer than any canvas: painted directly
     };
     for (const QLine& line : lines) {
         QImage expected = pristine.copy();
