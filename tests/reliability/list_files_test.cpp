@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "support.h"
+#include "fakes/permission_bits.h"
 
 namespace reliability {
 namespace {
@@ -172,7 +173,8 @@ TEST(UnreadableList, StartUpShowsAnEmptyListWithoutAMessage) {
 // Files the program may not read: the list reads as empty, the picture as
 // none, the table as not openable.
 TEST(UnreadableList, PermissionDeniedGivesAnEmptyListABlankSlotAndTheOpenFailure) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    const fakes::PermissionBitsApply asAnyone;
+    ASSERT_TRUE(asAnyone.ok());
     {
         ProgramRig rig;
         WriteFile(rig.listUtf8("按钮7"), G("中国人民"));

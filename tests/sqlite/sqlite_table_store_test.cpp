@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gbk.h"
+#include "fakes/permission_bits.h"
 
 namespace {
 
@@ -315,25 +316,30 @@ TEST(SqliteTableStore, OpenFailsCleanly) {
 }
 
 TEST(SqliteTableStore, UnreadableFileFails) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempDir dir;
     const std::string file = dir / "data.edb";
     MakeDb(file, kSchema);
     ASSERT_EQ(::chmod(file.c_str(), 0), 0);
+    const fakes::PermissionBitsApply asAnyone;
+    ASSERT_TRUE(asAnyone.ok());
     SqliteTableStore store;
     EXPECT_FALSE(store.open(file));
 }
 
 TEST(SqliteTableStore, WalDatabaseInAReadOnlyFolder) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into every folder";
     TempDir dir;
     const std::string file = dir / "data.edb";
     MakeDb(file, "PRAGMA journal_mode=WAL;" + kSchema + "INSERT INTO CharCodeTable VALUES('中','','','','khkk');");
     ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    SqliteTableStore store;
-    ASSERT_TRUE(store.open(file));
-    ASSERT_TRUE(store.find(FieldEquals{1, G("中")}));
-    EXPECT_EQ(store.readField(5).text, "khkk");
+    {
+        const fakes::PermissionBitsApply asAnyone;
+        ASSERT_TRUE(asAnyone.ok());
+        SqliteTableStore store;
+        ASSERT_TRUE(store.open(file));
+        ASSERT_TRUE(store.find(FieldEquals{1, G("中")}));
+        EXPECT_EQ(store.readField(5).text, "khkk");
+    }
+    ::chmod(dir.path().c_str(), 0755);  // so the folder can be removed
 }
 
 TEST(SqliteTableStore, SameFileTwiceFailsAndADifferentOneReplaces) {
