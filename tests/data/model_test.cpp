@@ -288,6 +288,12 @@ TEST(DataSplits, ReadsLinesAndNamesTheBadOne) {
     EXPECT_EQ(out["的"].keys, "rqy");
     EXPECT_FALSE(out["的"].tie);
     EXPECT_TRUE(out["我"].tie);
+    EXPECT_TRUE(out["的"].strokeRuns.empty());
+
+    std::istringstream runs("汉\ticy\t氵 又\tic\tverified\t441 54\n国\tlgyi\t囗 王 丶\tlgy\tverified\t-\n");
+    ASSERT_TRUE(ParseSplits(runs, out, error)) << error;
+    EXPECT_EQ(out["汉"].strokeRuns, (std::vector<std::string>{"441", "54"}));
+    EXPECT_TRUE(out["国"].strokeRuns.empty());
 
     const char* bad[] = {
         "的\trqyy\t白 勹 丶\trqy\n",             // four fields
@@ -297,6 +303,9 @@ TEST(DataSplits, ReadsLinesAndNamesTheBadOne) {
         "的\trqyy\t白 勹 丶\trqz\tverified\n",    // not a key
         "的\trqyy\t白 勹 丶\trqy\tmaybe\n",       // unknown status
         "的\trqyy\t\t\tverified\n",              // no roots
+        "的\trqyy\t白 勹 丶\trqy\tverified\t32511 35\n",     // a run short
+        "的\trqyy\t白 勹 丶\trqy\tverified\t32511 35 4a\n",  // not a stroke digit
+        "的\trqyy\t白 勹 丶\trqy\tverified\t-\textra\n",    // seven fields
     };
     for (const char* line : bad) {
         std::istringstream in(std::string("汉\ticy\t氵 又\tic\tverified\n") + line);

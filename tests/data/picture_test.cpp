@@ -75,8 +75,8 @@ TEST(DataPicture, PlainPictureHasTheCharacterAndZoneColouredCodeLetters) {
 }
 
 TEST(DataPicture, ShortCodesGoOnTheBottomLineOnly) {
-    const QImage none = RenderPicture({"我", "trnt", "", "", "", nullptr}, TestFonts());
-    const QImage some = RenderPicture({"我", "trnt", "q", "", "trn", nullptr}, TestFonts());
+    const QImage none = RenderPicture({"我", "trnt", "", "", "", nullptr, nullptr}, TestFonts());
+    const QImage some = RenderPicture({"我", "trnt", "q", "", "trn", nullptr, nullptr}, TestFonts());
     EXPECT_FALSE(Differs(none, some, QRect(0, 0, 110, 97)));
     EXPECT_TRUE(Differs(none, some, QRect(0, 97, 110, 15)));
 }
@@ -95,11 +95,11 @@ int Tiles(const QImage& img, int y) {
 }
 
 TEST(DataPicture, SplitPictureShowsOneTileInItsZoneColourPerRoot) {
-    const Split two{"汉", "icy", {"氵", "又"}, "ic", false};
-    const Split five{"赢", "ynky", {"亡", "口", "月", "贝", "凡"}, "ykemm", false};
-    const QImage plain = RenderPicture({"汉", "icy", "", "ic", "", nullptr}, TestFonts());
-    const QImage withTwo = RenderPicture({"汉", "icy", "", "ic", "", &two}, TestFonts());
-    const QImage withFive = RenderPicture({"赢", "ynky", "", "", "", &five}, TestFonts());
+    const Split two{"汉", "icy", {"氵", "又"}, "ic", false, {}};
+    const Split five{"赢", "ynky", {"亡", "口", "月", "贝", "凡"}, "ykemm", false, {}};
+    const QImage plain = RenderPicture({"汉", "icy", "", "ic", "", nullptr, nullptr}, TestFonts());
+    const QImage withTwo = RenderPicture({"汉", "icy", "", "ic", "", &two, nullptr}, TestFonts());
+    const QImage withFive = RenderPicture({"赢", "ynky", "", "", "", &five, nullptr}, TestFonts());
     ASSERT_EQ(withTwo.size(), QSize(kPictureWidth, kPictureHeight));
     ASSERT_EQ(withFive.size(), QSize(kPictureWidth, kPictureHeight));
 
@@ -115,8 +115,36 @@ TEST(DataPicture, SplitPictureShowsOneTileInItsZoneColourPerRoot) {
     EXPECT_EQ(InkZone(withTwo, QRect(56, 84, 24, 13)), 5);
 }
 
+// With stroke outlines the character itself is drawn stroke by stroke, each in
+// the ink of its root's key; an outline that does not fit the split is not used.
+TEST(DataPicture, StrokesTakeTheColourOfTheirRoot) {
+    // Two roots of one stroke each: a bar on the left (i, zone 4), one on the right (c, zone 5).
+    const Split split{"汉", "icy", {"氵", "又"}, "ic", false, {"2", "2"}};
+    Outline outline;
+    ASSERT_TRUE(ParseOutline("{\"strokes\":[\"M 150 850 L 400 850 L 400 -50 L 150 -50 Z\","
+                             "\"M 620 850 L 870 850 L 870 -50 L 620 -50 Z\"],"
+                             "\"medians\":[[[275,850],[275,400],[275,-50]],[[745,850],[745,400],[745,-50]]]}",
+                             outline));
+    ASSERT_TRUE(OutlineFitsSplit(outline, split));
+    const QImage coloured = RenderPicture({"汉", "icy", "", "ic", "", &split, &outline}, TestFonts());
+    // The character's square: 52 pixels at (29, 2).
+    EXPECT_EQ(InkZone(coloured, QRect(29, 4, 26, 48)), 4);
+    EXPECT_EQ(InkZone(coloured, QRect(55, 4, 26, 48)), 5);
+
+    const Split otherStrokes{"汉", "icy", {"氵", "又"}, "ic", false, {"1", "1"}};
+    EXPECT_FALSE(OutlineFitsSplit(outline, otherStrokes));
+    const QImage plain = RenderPicture({"汉", "icy", "", "ic", "", &otherStrokes, &outline}, TestFonts());
+    const QImage noOutline = RenderPicture({"汉", "icy", "", "ic", "", &otherStrokes, nullptr}, TestFonts());
+    EXPECT_EQ(plain, noOutline);
+    // The character in its own dark ink: no stroke in a zone's ink.
+    const QRect square(29, 4, 52, 48);
+    EXPECT_GT(PixelsNear(coloured, ZoneInk('i'), square), 200);
+    EXPECT_EQ(PixelsNear(plain, ZoneInk('i'), square), 0);
+    EXPECT_EQ(PixelsNear(plain, ZoneInk('c'), square), 0);
+}
+
 TEST(DataPicture, IndexedCopyStaysCloseToTheOriginal) {
-    const Split split{"的", "rqyy", {"白", "勹", "丶"}, "rqy", false};
+    const Split split{"的", "rqyy", {"白", "勹", "丶"}, "rqy", false, {}};
     for (const Split* s : {static_cast<const Split*>(nullptr), &split}) {
         const QImage rgb = RenderPicture({"的", "rqyy", "r", "", "rqy", s}, TestFonts());
         const QImage indexed = ToIndexed(rgb, s != nullptr);
@@ -138,7 +166,7 @@ TEST(DataPicture, IndexedCopyStaysCloseToTheOriginal) {
 }
 
 TEST(DataPicture, RenderAllWritesOnePngPerCharacterTheSameEachTime) {
-    const Split split{"汉", "icy", {"氵", "又"}, "ic", false};
+    const Split split{"汉", "icy", {"氵", "又"}, "ic", false, {}};
     const std::vector<PictureSpec> specs = {{"的", "rqyy", "r", "", "rqy", nullptr},
                                             {"汉", "icy", "", "ic", "", &split},
                                             {"乗", "tuxv", "", "", "", nullptr}};

@@ -17,7 +17,7 @@ namespace {
 
 struct Line {
   char32_t ch = 0;
-  std::string code, glyphs, keys, status;
+  std::string code, glyphs, keys, status, runs;
   std::vector<std::string> roots;
 };
 
@@ -39,7 +39,7 @@ class GeneratedTable : public testing::Test {
     char32_t previous = 0;
     while (std::getline(in, raw)) {
       const auto f = SplitFields(raw, '\t');
-      ASSERT_EQ(f.size(), 5u) << raw;
+      ASSERT_EQ(f.size(), 6u) << raw;
       Line l;
       l.ch = SingleCodePoint(f[0]);
       ASSERT_NE(l.ch, 0u) << raw;
@@ -49,6 +49,7 @@ class GeneratedTable : public testing::Test {
       l.glyphs = f[2];
       l.keys = f[3];
       l.status = f[4];
+      l.runs = f[5];
       l.roots = SplitFields(f[2], ' ');
       (*lines_)[l.ch] = l;
     }
@@ -97,6 +98,16 @@ TEST_F(GeneratedTable, KnownSplits) {
     EXPECT_EQ(it->second.glyphs, c.roots) << c.ch;
     EXPECT_EQ(it->second.keys, c.keys) << c.ch;
   }
+  // Strokes fall to the roots in runs only where the roots are written one
+  // after the other: not for a frame written around its contents.
+  const std::pair<const char*, const char*> runs[] = {
+      {"汉", "441 54"}, {"好", "531 521"}, {"想", "1234 25111 4544"}, {"国", "-"}, {"王", "1121"},
+  };
+  for (const auto& [ch, expected] : runs) {
+    const auto it = lines_->find(SingleCodePoint(ch));
+    ASSERT_NE(it, lines_->end()) << ch;
+    EXPECT_EQ(it->second.runs, expected) << ch;
+  }
 }
 
 // Zones of the stroke types, kept apart from the generator's own table.
@@ -143,6 +154,22 @@ TEST_F(GeneratedTable, EveryLineReproducesItsFullCode) {
         if (r->id == "辶" || r->id == "廴") return true;
       return false;
     };
+    // Stroke runs: one per root, a way of writing that root, together the character's strokes.
+    if (l.runs != "-") {
+      const std::vector<std::string> runs = SplitFields(l.runs, ' ');
+      ASSERT_EQ(runs.size(), n) << where << ": " << l.runs;
+      std::string all;
+      for (size_t i = 0; i < n; ++i) {
+        bool written = false;
+        for (const Root* r : roots[i])
+          for (const Variant& v : r->variants) written = written || v.all() == runs[i];
+        EXPECT_TRUE(written) << where << ": " << runs[i] << " is no way to write " << l.roots[i];
+        all += runs[i];
+      }
+      const auto own = strokes_->find(ch);
+      ASSERT_NE(own, strokes_->end()) << where;
+      EXPECT_EQ(all, own->second) << where;
+    }
     if (n == 1) {
       bool itself = false;
       for (const Root* r : roots[0]) itself = itself || r->id == Encode(ch);

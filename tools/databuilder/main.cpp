@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -30,6 +31,7 @@ struct Options {
     std::string codeFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
     std::string roots = QINGHE_DATABUILDER_ROOTS;
     std::string splits;
+    std::string outlines;
     std::string out;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ListOptions lists;
@@ -46,6 +48,7 @@ void Usage() {
                  "  --code-font FILE   face for code letters (falls back to the Kai face)\n"
                  "  --roots FILE       roots that are characters (key<TAB>roots)\n"
                  "  --splits FILE      root splits (char, code, roots, keys, status); pictures show roots\n"
+                 "  --outlines DIR     stroke outlines, DIR/<character>.json; strokes coloured by root\n"
                  "  --max-words2 N     two-character words to keep (default 10000)\n"
                  "  --jobs N           picture threads (default: all cores)\n"
                  "  --no-pictures      skip the vorel pictures\n");
@@ -68,6 +71,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--fallback-font") ok = value(o.fallbackFont);
         else if (a == "--roots") ok = value(o.roots);
         else if (a == "--splits") ok = value(o.splits);
+        else if (a == "--outlines") ok = value(o.outlines);
         else if (a == "--out") ok = value(o.out);
         else if (a == "--no-pictures") o.noPictures = true;
         else if (a == "--jobs" && (ok = value(number))) o.jobs = std::max(1, std::atoi(number.c_str()));
@@ -181,23 +185,33 @@ int main(int argc, char** argv) {
     fs::create_directories(out / fs::path("音乐"), ec);
 
     const std::vector<std::string> characters = ListCharacters(lists);
-    size_t withRoots = 0, splitMismatch = 0;
+    size_t withRoots = 0, splitMismatch = 0, coloured = 0;
     if (!o.noPictures) {
         QGuiApplication::setApplicationName(QStringLiteral("qinghe_databuilder"));
         Fonts fonts;
         if (!LoadFonts(o.font, o.fallbackFont, o.codeFont, fonts, error)) return Fail(error);
         std::vector<PictureSpec> specs;
         std::set<std::string> names;
+        std::map<std::string, Outline> outlines;  // stable addresses for the specs
         for (const std::string& ch : characters) {
             const CharRecord* r = table.find(ch);
             if (!r) continue;  // BuildLists only lists characters of the table
-            PictureSpec s{ch, r->fullCode, r->shortCode1, r->shortCode2, r->shortCode3, nullptr};
+            PictureSpec s{ch, r->fullCode, r->shortCode1, r->shortCode2, r->shortCode3, nullptr, nullptr};
             const auto split = splits.find(ch);
             if (split != splits.end()) {
                 // A split for another code would teach the wrong roots.
                 if (split->second.fullCode == r->fullCode) {
                     s.split = &split->second;
                     ++withRoots;
+                    if (!o.outlines.empty() && !split->second.strokeRuns.empty()) {
+                        std::ifstream file(fs::path(o.outlines) / fs::u8path(ch + ".json"), std::ios::binary);
+                        Outline outline;
+                        if (file && ParseOutline(std::string(std::istreambuf_iterator<char>(file), {}), outline) &&
+                            OutlineFitsSplit(outline, split->second)) {
+                            s.outline = &outlines.emplace(ch, std::move(outline)).first->second;
+                            ++coloured;
+                        }
+                    }
                 } else {
                     ++splitMismatch;
                 }
@@ -226,11 +240,12 @@ int main(int argc, char** argv) {
     std::printf(
         "data.edb %zu records; lists: level1 %zu level2 %zu level3 %zu full-only %zu key-names %zu common %zu "
         "uncommon %zu difficult %zu words2 %zu words3 %zu words4 %zu words5+ %zu; pictures %zu (%zu with roots, "
-        "%zu splits ignored for another code); %zu words left out for their codes; %.1f s\n",
+        "%zu of them with strokes coloured by root, %zu splits ignored for another code); %zu words left out for "
+        "their codes; %.1f s\n",
         table.records.size(), lists.level1.size(), lists.level2.size(), lists.level3.size(), lists.fullOnly.size(),
         lists.keyNames.size(), lists.common.size(), lists.uncommon.size(), lists.difficult.size(),
         lists.words2.size(), lists.words3.size(), lists.words4.size(), lists.wordsLong.size(),
-        o.noPictures ? size_t{0} : characters.size(), withRoots, splitMismatch, lists.ruleMismatches.size(),
+        o.noPictures ? size_t{0} : characters.size(), withRoots, coloured, splitMismatch, lists.ruleMismatches.size(),
         seconds);
     return 0;
 }

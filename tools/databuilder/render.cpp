@@ -127,9 +127,34 @@ void DrawPlain(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
     DrawRuns(p, ShortCodeRuns(item), fonts, 11, QRectF(0, 98, kPictureWidth, 13));
 }
 
+// The strokes of the 1024-unit outline in a size x size square at (left, top),
+// each in the ink of the key of the root it belongs to.
+void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split, double left, double top,
+                         double size) {
+    p.save();
+    p.translate(left, top);
+    p.scale(size / 1024.0, size / 1024.0);
+    p.setPen(Qt::NoPen);
+    size_t stroke = 0;
+    bool darker = false;
+    for (size_t r = 0; r < split.strokeRuns.size(); ++r) {
+        // Neighbouring roots of one zone would melt into one: every second one is darker.
+        const char key = split.keys[r];
+        darker = r > 0 && ZoneOf(key) == ZoneOf(split.keys[r - 1]) && !darker;
+        p.setBrush(darker ? RootInk(key) : ZoneInk(key));
+        for (size_t i = 0; i < split.strokeRuns[r].size() && stroke < outline.strokes.size(); ++i, ++stroke)
+            p.drawPath(outline.strokes[stroke]);
+    }
+    p.restore();
+}
+
 void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
     const Split& s = *item.split;
-    DrawCentred(p, QString::fromStdString(item.character), fonts, 52, QRectF(4, 2, 102, 52), kCharInk);
+    if (item.outline && OutlineFitsSplit(*item.outline, s)) {
+        DrawColouredStrokes(p, *item.outline, s, 29, 2, 52);
+    } else {
+        DrawCentred(p, QString::fromStdString(item.character), fonts, 52, QRectF(4, 2, 102, 52), kCharInk);
+    }
 
     const int n = static_cast<int>(s.roots.size());
     const int gap = 2;
@@ -162,6 +187,7 @@ Blends BlendsFor(bool withRoots) {
         for (char key : std::string_view("ghtyn")) {
             b.emplace_back(kWhite, ZoneFill(key));
             b.emplace_back(ZoneFill(key), RootInk(key));
+            b.emplace_back(kWhite, RootInk(key));  // strokes coloured by root
         }
     }
     return b;
@@ -263,6 +289,13 @@ QColor ZoneInk(char key) {
         case 5: return QColor(0xA8, 0x50, 0x18);  // orange-brown
         default: return kGreyInk;
     }
+}
+
+bool OutlineFitsSplit(const Outline& outline, const Split& split) {
+    if (split.strokeRuns.empty() || split.strokeRuns.size() != split.keys.size()) return false;
+    std::string strokes;
+    for (const std::string& run : split.strokeRuns) strokes += run;
+    return OutlineMatches(outline, strokes);
 }
 
 QImage RenderPicture(const PictureSpec& item, const Fonts& fonts) {

@@ -5,6 +5,8 @@
 // with every letter in its key's zone colour, under that the short codes.
 // With a split: the character, then its roots in order, each on a tile of its
 // key's zone colour with the key letter under it, then the codes in a small line.
+// With the character's stroke outlines as well, the character is drawn from
+// them, each stroke in the colour of the key of the root it belongs to.
 //
 // Needs a QGuiApplication (offscreen is enough). Rendering is thread-safe: each
 // call builds its own painter and fonts.
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/databuilder/outlines.h"
 #include "tools/databuilder/splits.h"
 
 namespace databuilder {
@@ -43,7 +46,13 @@ struct PictureSpec {
     std::string character;  // UTF-8
     std::string fullCode, shortCode1, shortCode2, shortCode3;
     const Split* split = nullptr;  // draw the roots when set
+    // With a split whose stroke runs it matches: the strokes to colour by root.
+    const Outline* outline = nullptr;
 };
+
+// True when the outline can colour the split: the split's strokes fall to its
+// roots in runs and the outline's strokes are those strokes.
+bool OutlineFitsSplit(const Outline& outline, const Split& split);
 
 // The picture in 32-bit RGB.
 QImage RenderPicture(const PictureSpec& item, const Fonts& fonts);

@@ -23,7 +23,7 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
         std::istringstream cells(raw);
         for (std::string cell; std::getline(cells, cell, '\t');) fields.push_back(cell);
         if (!raw.empty() && raw.back() == '\t') fields.emplace_back();
-        if (fields.size() != 5) return fail("expected 5 tab-separated fields");
+        if (fields.size() != 5 && fields.size() != 6) return fail("expected 5 or 6 tab-separated fields");
         Split s;
         s.character = fields[0];
         s.fullCode = fields[1];
@@ -42,6 +42,15 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
             s.tie = true;
         } else if (fields[4] != "verified") {
             return fail("status must be verified or tie");
+        }
+        if (fields.size() == 6 && fields[5] != "-") {
+            std::istringstream runs(fields[5]);
+            for (std::string run; runs >> run;) {
+                if (!std::all_of(run.begin(), run.end(), [](char c) { return c >= '1' && c <= '5'; }))
+                    return fail("stroke runs must be digits 1 to 5");
+                s.strokeRuns.push_back(run);
+            }
+            if (s.strokeRuns.size() != s.roots.size()) return fail("one stroke run per root, or \"-\"");
         }
         if (!out.emplace(s.character, s).second) return fail(s.character + " is given twice");
     }

@@ -144,17 +144,40 @@ std::string Generator::Explain(char32_t c, size_t limit) {
   return s.str();
 }
 
-std::string FormatLine(char32_t c, const std::string& code, const Outcome& o) {
-  std::string keys;
-  for (const Root* r : o.chosen.roots) keys += r->key;
-  return Encode(c) + "\t" + code + "\t" + o.chosen.Glyphs() + "\t" + keys + "\t" +
-         (o.status == Status::kTie ? "tie" : "verified") + "\n";
+std::vector<std::string> StrokeRuns(const Split& split, const std::string& strokes) {
+  if (split.rootSizes.size() != split.roots.size()) return {};
+  std::vector<std::string> runs;
+  size_t at = 0;
+  for (size_t i = 0; i < split.roots.size(); ++i) {
+    const size_t n = static_cast<size_t>(split.rootSizes[i]);
+    if (n == 0 || at + n > strokes.size()) return {};
+    const std::string run = strokes.substr(at, n);
+    bool known = false;
+    for (const Variant& v : split.roots[i]->variants) known = known || (v.tail.empty() && v.head == run);
+    if (!known) return {};
+    runs.push_back(run);
+    at += n;
+  }
+  if (at != strokes.size()) return {};
+  return runs;
 }
 
-std::string FormatTable(const Results& results) {
+std::string FormatLine(char32_t c, const std::string& code, const Outcome& o, const std::string& strokes) {
+  std::string keys;
+  for (const Root* r : o.chosen.roots) keys += r->key;
+  std::string runs;
+  for (const std::string& run : StrokeRuns(o.chosen, strokes)) runs += (runs.empty() ? "" : " ") + run;
+  return Encode(c) + "\t" + code + "\t" + o.chosen.Glyphs() + "\t" + keys + "\t" +
+         (o.status == Status::kTie ? "tie" : "verified") + "\t" + (runs.empty() ? "-" : runs) + "\n";
+}
+
+std::string FormatTable(const Results& results, const CodeMap& strokes) {
   std::string out;
-  for (const Result& r : results)
-    if (r.outcome.status != Status::kNone) out += FormatLine(r.ch, r.code, r.outcome);
+  for (const Result& r : results) {
+    if (r.outcome.status == Status::kNone) continue;
+    const auto it = strokes.find(r.ch);
+    out += FormatLine(r.ch, r.code, r.outcome, it == strokes.end() ? std::string() : it->second);
+  }
   return out;
 }
 

@@ -68,8 +68,15 @@ class Generator {
   bool ran_ = false;
 };
 
-// One output line: char, full code, root glyphs, keys, status.
-std::string FormatLine(char32_t c, const std::string& code, const Outcome& o);
-std::string FormatTable(const Results& results);
+// The strokes of each root when the roots are written one after the other, so
+// that the character's strokes (in writing order) fall to them in runs: each run
+// must be a way of writing its root. Empty when they are not (a frame written
+// around its contents, roots written into each other) or the sizes are unknown.
+std::vector<std::string> StrokeRuns(const Split& split, const std::string& strokes);
+
+// One output line: char, full code, root glyphs, keys, status, and the strokes
+// of each root as stroke digits separated by spaces ("-" when not in runs).
+std::string FormatLine(char32_t c, const std::string& code, const Outcome& o, const std::string& strokes);
+std::string FormatTable(const Results& results, const CodeMap& strokes);
 
 }  // namespace splits

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
 
   const splits::Results& results = gen.RunAll();
   std::ofstream out(args["out"], std::ios::binary);
-  out << splits::FormatTable(results);
+  out << splits::FormatTable(results, gen.strokes());
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::ofstream report(args["report"], std::ios::binary);
