@@ -95,18 +95,24 @@ size_t ValueOf(const std::string& json, const std::string& key) {
     return at;
 }
 
+// Moves to the next element of an array: past white space and a comma. False
+// at the end of the text.
+bool NextElement(const std::string& s, size_t& at) {
+    SkipSpace(s, at);
+    if (at < s.size() && s[at] == ',') {
+        ++at;
+        SkipSpace(s, at);
+    }
+    return at < s.size();
+}
+
 bool ParseStrokes(const std::string& json, std::vector<QPainterPath>& out) {
     size_t at = ValueOf(json, "strokes");
     if (at == std::string::npos || json[at] != '[') return false;
     ++at;
     while (true) {
-        SkipSpace(json, at);
-        if (at >= json.size()) return false;
+        if (!NextElement(json, at)) return false;
         if (json[at] == ']') return !out.empty();
-        if (json[at] == ',') {
-            ++at;
-            continue;
-        }
         std::string d;
         if (!ReadString(json, at, d)) return false;
         QPainterPath path;
@@ -121,23 +127,13 @@ bool ParseMedians(const std::string& json, std::vector<std::vector<QPointF>>& ou
     if (at == std::string::npos || json[at] != '[') return false;
     ++at;
     while (true) {
-        SkipSpace(json, at);
-        if (at >= json.size()) return false;
-        if (json[at] == ',') {
-            ++at;
-            continue;
-        }
+        if (!NextElement(json, at)) return false;
         if (json[at] == ']') return true;
         if (json[at] != '[') return false;
         ++at;
         std::vector<QPointF> line;
         while (true) {
-            SkipSpace(json, at);
-            if (at >= json.size()) return false;
-            if (json[at] == ',') {
-                ++at;
-                continue;
-            }
+            if (!NextElement(json, at)) return false;
             if (json[at] == ']') {
                 ++at;
                 break;
