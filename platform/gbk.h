@@ -55,6 +55,9 @@ std::string FromUtf8(std::string_view utf8);
 // Strict encode: false when a code point cannot be encoded or the UTF-8 is malformed.
 bool FromUtf8Strict(std::string_view utf8, std::string& out);
 
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t cp);
+
 // Code point of one GBK unit (1 or 2 bytes), 0 when it has none.
 uint32_t DecodeUnit(unsigned char lead, unsigned char trail);
 

@@ -207,28 +207,6 @@ std::string WordCodeByRule(const std::vector<std::string>& f) {
     return piece(f[0], 1) + piece(f[1], 1) + piece(f[2], 1) + piece(f.back(), 1);
 }
 
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-}  // namespace
-
 bool ParseTgh(std::istream& in, std::vector<TghEntry>& out, std::string& error) {
     out.clear();
     std::string raw;
@@ -263,7 +241,7 @@ bool ParseTgh(std::istream& in, std::vector<TghEntry>& out, std::string& error) 
             return false;
         }
         TghEntry e;
-        AppendUtf8(e.utf8, static_cast<uint32_t>(cp));
+        gbk::AppendUtf8(e.utf8, static_cast<uint32_t>(cp));
         e.index = index;
         out.push_back(std::move(e));
     }

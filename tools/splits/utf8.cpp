@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/gbk.h"
+
 namespace splits {
 
 char32_t NextCodePoint(std::string_view s, size_t& pos) {
@@ -50,21 +52,7 @@ std::u32string Decode(std::string_view s) {
 
 std::string Encode(char32_t c) {
   std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  gbk::AppendUtf8(out, static_cast<uint32_t>(c));
   return out;
 }
 
