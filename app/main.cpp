@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Program entry: builds the adapters, hands them to the drill logic and runs it.
 #include "app/program.h"
 #include "app/services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program entry, start-up and shutdown, and the routing of toolkit events to handlers.
 #include "app/services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the handlers reach outside the program state: the toolkit, the table
 // store, the music player and the random source. All narrow interfaces.

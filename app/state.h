@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's whole state: one plain struct owned by the program entry and
 // handed to every handler by reference. Texts are GBK bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark entry: the program's own QApplication set-up (fonts, limits) on the
 // offscreen platform, so no display is needed, then the registered benchmarks.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the twelve practice lists, choosing each list as its button does,
 // and the data builder run as a whole on the Debian inputs.
 #include <benchmark/benchmark.h>

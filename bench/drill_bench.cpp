@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drill's hot paths on the real data folder: picking and showing an item,
 // the code lookups, keystrokes in the code box, the lookup window, and the
 // steps they are made of (table open, one lookup, one picture).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drill wired as app/main.cpp wires it (Qt toolkit, SQLite table store,
 // music player), on the offscreen platform, over the shipped data folder the

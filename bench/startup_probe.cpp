@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Linked into qinghe_startup_bench beside the program's own entry (app/main.cpp),
 // so the executable starts exactly like the program. This file only watches:
 // an application event filter notes the steps of the start and, once the paint

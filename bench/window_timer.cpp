@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a command and reports how long it takes until its first top-level
 // window is mapped on the X server named by DISPLAY. It watches the root
 // window's structure events itself, so any program can be timed the same way,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The character-code table: table visits, the lookup rule, the code category of
 // single characters, the word-code rules and the lookup window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A failed invariant stops the fuzzer with a message and the input that broke it.
 #include <cstdio>

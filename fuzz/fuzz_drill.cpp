@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The road of one practice item, end to end, against the fakes: start-up with
 // arbitrary settings, a list button with an arbitrary list file and table, code
 // entry, clock ticks and the lookup window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GBK helpers and codec: round trips, cuts, search, splitting, trimming, replacing.
 //
 // Input (FuzzedDataProvider): two small numbers, a separator, a replacement,

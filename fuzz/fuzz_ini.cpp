@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI reader on arbitrary settings-file bytes.
 //
 // Input (FuzzedDataProvider): a section name, a key, a value, then the file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // List-file reading and item cutting of every mode: CutAtTextEnd, SplitListLines,
 // PickItem, the diagram slots and the picture path of each piece.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX decoder on arbitrary bytes: no read outside the input, no picture
 // beyond the size cap, and what it accepts is consistent with its header.
 #include <cstdint>

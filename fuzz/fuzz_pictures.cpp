@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Diagram pictures of every format, loaded the way the program loads them:
 // QtToolkit::loadPicture on a file. Whatever the bytes, the answer is a picture
 // within the size cap or no picture, without a big allocation (libFuzzer's

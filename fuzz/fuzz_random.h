@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A deterministic random source for the fuzz targets: the values come from the
 // fuzzer's input, then from a fixed sequence once the input is used up.

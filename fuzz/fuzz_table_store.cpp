@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SQLite table store opening arbitrary bytes written as a data.edb file.
 //
 // Input: the file's bytes, then (from the end, FuzzedDataProvider) a flag byte

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the seed corpora under fuzz/corpus/<target>/ (run once by hand; the
 files are committed). Pictures come from ImageMagick's `convert`; databases
 from Python's sqlite3 module. Found crashes are kept beside these as

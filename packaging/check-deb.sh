@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a build folder, installs it with apt, starts the installed
 # program from /usr/bin/qinghe under Xvfb and checks that it shows the full data,
 # then removes the package again. Needs root (or sudo), and the test tools of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays one audio file at a time. The SDL adapter (platform/sdl) implements it;
 // the play list itself (order, endless repeat, skipping bad files) is ours and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain file services on native (UTF-8) paths. No toolkit needed.
 #include <string>

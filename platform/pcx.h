@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PCX picture decoder: bytes in, 32-bit pixels out. No toolkit here, so it can
 // be fuzzed on its own; the Qt adapter wraps it as an image-format plugin.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The table store that holds the character-code table: one current table,
 // one current record, fields read by number. The SQLite adapter implements it

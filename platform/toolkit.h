@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window-toolkit services the drill needs, as a narrow interface. The Qt
 // adapter (platform/qt) implements it for the program; tests use a fake that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The practice engine: list choice, item picking with diagrams, code entry,
 // the key marker and the practice clock. Handlers read and write the program

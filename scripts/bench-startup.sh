@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time and peak memory of the program, side by side with tipp10, in one
 # X session (Xvfb), warm cache.
 #

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each one for
 # a bounded time on a copy of its seed corpus (fuzz/corpus/<target>/ is never
 # written). Fails on any crash, leak, timeout or out-of-memory.

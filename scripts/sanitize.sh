@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (gcc)
 # into build-asan/ and runs the unit, widget and reliability tests there, with
 # LeakSanitizer on. Suppressions cover leaks inside system libraries only

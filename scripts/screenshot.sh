@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Refreshes docs/screenshot.png: the main window with the shipped data, on a private X server.
 # Usage: scripts/screenshot.sh [PROGRAM_FOLDER]   (default: build/app, made by scripts/build.sh)
 set -eu

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need on Debian 12, with apt-get, unless present.
 # Usage: scripts/setup.sh [run|test]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up on Debian 12 and runs the whole test suite:
 #   1. the sanitizer build (ASan + UBSan, LeakSanitizer on) of all tests,
 #   2. a short run of every fuzz target on its seed corpus,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build-time generator: asks the C library's iconv for the GBK <-> Unicode mapping
 // and writes it as constant tables, so the program carries its own codec.
 #include <iconv.h>

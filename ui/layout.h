@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window layouts as data: one table per window, one line per control. The Qt
 // adapter builds each window from its table; the drill logic only uses the

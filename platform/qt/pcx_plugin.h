@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt image-format plugin around the PCX decoder, linked in statically, so that
 // PCX pictures come through QImageReader like every other format.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tells whether a JPEG, GIF or BMP file is whole. Qt's readers for these
 // formats show whatever part of a cut-short file they could decode; the program

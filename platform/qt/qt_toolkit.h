@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window toolkit on Qt 6 Widgets. Windows are built from the layout tables
 // of ui/layout.h; controls are addressed by (window, name). Texts cross this

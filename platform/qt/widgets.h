@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The widgets behind the layout's control kinds that plain Qt widgets do not
 // cover: the filtered edit box, the canvas with its backing image, the status

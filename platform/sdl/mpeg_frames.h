@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A cheap look at the start of a file before the decoder gets it: the decoder
 // accepts anything that holds MPEG audio frames, but it prints its complaints

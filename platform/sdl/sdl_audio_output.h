@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Audio output on SDL2_mixer: one file at a time, the play list lives in the core.
 //

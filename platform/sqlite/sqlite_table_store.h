@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The character-code table read from an SQLite 3 file (data.edb).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The quick MPEG frame check that keeps garbage away from the decoder.
 #include <gtest/gtest.h>
 #include <stdlib.h>

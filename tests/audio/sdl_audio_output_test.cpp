@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL audio output against SDL's disk driver: the mixed sound goes to a raw
 // file, so what was heard, and in which order, can be read back and measured.
 // The fixtures are short sine tones made with sox and lame at run time.

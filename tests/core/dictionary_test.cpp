@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Code categories, word codes, table visits and the lookup window.
 #include <gtest/gtest.h>
 

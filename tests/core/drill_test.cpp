@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key marker, code entry and the practice clock.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lists, item picking and diagrams, against the fake toolkit.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display toggles, the music play list, the about box and the status messages.
 #include <gtest/gtest.h>
 

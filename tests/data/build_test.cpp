@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the data builder on the real Debian inputs and checks what it wrote
 // against known answers of the Wubi 86 table.
 #include <gtest/gtest.h>

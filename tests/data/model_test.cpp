@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The derivation rules of the data builder on small hand-made tables.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Stroke outlines: reading the path data and medians, and telling stroke kinds
 // apart well enough to refuse outlines that are not the code table's strokes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The diagram pictures: layout, zone colours, the roots path and the PNG output.
 #include <gtest/gtest.h>
 

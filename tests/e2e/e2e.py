@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Driver for the end-to-end scenarios.
 
 Each scenario builds a small data folder of its own beside a copy of the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """An installed tree: `cmake --install` into a fresh prefix (--build), or a tree
 already installed, for example by the .deb (--prefix). Checks the layout, the
 desktop entry, the icons and the metainfo, then starts the program from its

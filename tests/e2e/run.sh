@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs one end-to-end scenario on a private X server, with its own D-Bus session
 # (and so its own accessibility bus).
 # Usage: run.sh FIRST_DISPLAY SCENARIO.py [ARGS...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The about box with the settings texts and the address it opens, the rotating
 status messages (also behind the open box), and the home page on a double click."""
 import time

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The practice clock: elapsed time once a second, speed as completed items per
 minute over the whole run (rounded down), both restarted by a list button."""
 import math

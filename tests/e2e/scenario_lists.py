@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Every list button once: its item, the category or word code, the diagrams in
 their slots, the first key framed, and the code typed to completion."""
 import e2e

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The lookup window by keyboard: a character typed into it, Enter, its codes and
 its diagram; the first character only; characters without short codes or
 missing from the table; a modal window that Esc closes."""

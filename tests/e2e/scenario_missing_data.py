@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """No data.edb and no settings file: the message box for every item and lookup,
 the item still shown, nothing accepted; the about box empty and the maker's
 address opened."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Background music through SDL's disk driver: the files of the music folder in
 listing order, without end, paused and resumed at the same place by 播放音乐;
 音乐管理 opens the folder."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program writes no file: run from a read-only folder with a fresh HOME and
 runtime folder, used through all its windows, then compared entry by entry with before."""
 import os

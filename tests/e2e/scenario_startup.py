@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up: the title from the settings file, the first item of the common list,
 the pane texts, the first key framed, and Esc ending the program."""
 import e2e

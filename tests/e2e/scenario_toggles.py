@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The three display toggles: what they hide, the window height, and the current
 content shown again when they are checked."""
 import e2e

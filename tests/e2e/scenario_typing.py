@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Typing codes: wrong and upper-case letters are refused, right ones enter the
 box and move the key frame, the last letter brings the next item."""
 import e2e

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Takes a screenshot of the main window with the data of a real program folder.
 Usage (on an X server, see scripts/screenshot.sh): screenshot.py --exe APP/qinghe --out FILE.png"""
 import argparse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hand-written fakes of the outside world: a toolkit that records what was drawn
 // and written, an in-memory table store, an audio output and a scripted random source.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lets a test running as root see "permission denied": while a guard lives, the
 // calling thread drops the capabilities that let root ignore permission bits

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A learner's keystrokes on the real code box: through the filter into the
 // drill logic, the red frame on the chart, and the count in the status bar.
 #include <gtest/gtest.h>

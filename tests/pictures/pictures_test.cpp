@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the picture generator into temporary folders and checks what it wrote.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Canvases keep a backing image: clear, pictures, lines and text, and what
 // survives hiding.
 #include <functional>

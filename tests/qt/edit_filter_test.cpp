@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The code box's character filter: what reaches it, with which code, and what a
 // refusal or the 5-byte limit leaves in the box.
 #include <QClipboard>

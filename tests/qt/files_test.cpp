@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Settings, whole files and folder listings through GBK paths.
 #include <QCoreApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds PCX files byte by byte for the decoder and picture tests.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCX decoder on hand-made files: every layout it reads, and refusal of
 // anything malformed or cut short.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture loading decides the format by content (every file is named *.wgph)
 // and gives no picture for anything broken, foreign or too large.
 #include <QBuffer>

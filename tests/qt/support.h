@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording event sink and a fixture that loads the main window.
 #include <gtest/gtest.h>

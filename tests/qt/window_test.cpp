@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as built from the layout tables, and the toolkit services
 // that act on them: captions, panes, height, keys, events, timers, dialogs.
 #include <QAccessible>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Practice list files that are huge, not plain files, or cannot be read: the
 // learner sees an empty list ("已完成：0", no item) or, for a huge list, the
 // list working as usual without stalls or needless copies of its text.

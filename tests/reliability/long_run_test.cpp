@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hundred hours of practice without real time: the engine and the fake
 // toolkit through 1,000,000 items and 360,000 clock ticks. Counters and panes
 // stay exact, and neither the program's state nor memory grows with the run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program writes nothing. A whole scripted session (start-up, every list,
 // codes typed, the lookup window, every check box, the clock, Esc) runs with
 // the real adapters in a temporary program folder, under a preloaded watch

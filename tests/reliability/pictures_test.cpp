@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Diagram pictures that are cut short or announce a huge size. The learner sees
 // a blank slot (the rest of the item as usual), never part of a picture, and
 // the program never sets aside memory for a picture it will not show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole session of the program, scripted: the same adapters and wiring as the
 // program entry, and a learner who, once the window is up, chooses every list,
 // types each first answer, looks a character up, flips every check box, lets the

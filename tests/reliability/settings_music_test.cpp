@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file in the wrong encoding, and music that cannot be played:
 // neither stops the program; the learner sees the built-in title and texts, or
 // the bytes of the file read as GBK, and hears nothing.

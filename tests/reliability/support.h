@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the fault-case tests share: a temporary program folder, files written
 // into it, the peak memory of the process, and a rig that runs the drill logic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The character-code table data.edb when it is foreign, damaged, locked by
 // another process, replaced while the program runs, or comes with side files.
 // The learner sees "打开数据库失败" (caption "信息：") for every item while the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 /* Preloaded into a program under test: records every call that opens a file
  * for writing, creates, renames, removes or truncates one, when the path lies
  * under one of the folders in QINGHE_WATCH_DIRS (separated by ':'). Each call

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generated split table, checked against the installed code table: every
 // line must reproduce its character's full code by the 86 rules.
 #include <gtest/gtest.h>

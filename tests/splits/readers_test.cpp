@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers of the installed reference data: the code table rule, the stroke
 // table, Unihan lines, the hash database and its ideographic structures.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 86 encoding rules as the splitter applies them.
 #include <gtest/gtest.h>
 

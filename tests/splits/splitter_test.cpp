@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The search and the splitting rules on a small root table of our own.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/databuilder/edb_writer.h"
 
 #include <sqlite3.h>

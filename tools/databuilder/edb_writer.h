@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes data.edb: an SQLite 3 file with the table CharCodeTable (five TEXT
 // columns in record order = ascending rowid, UTF-8) and an index on Character.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the program's data folder: data.edb, the twelve practice lists, one
 // diagram picture per list character, the settings file and the music folder.
 // Every input is a command-line option; nothing is downloaded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the shipped data is made of, derived from a Wubi 86 code table and the
 // Unihan common-character levels. Pure logic: no files, no Qt, no SQLite, so the

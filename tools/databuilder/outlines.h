@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stroke outlines of a character, in writing order, from a JSON file with
 //   {"strokes": ["M x y L x y Q x y x y C x y x y x y Z", ...],

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Diagram pictures: one 110 x 112 PNG per character, white background.
 //

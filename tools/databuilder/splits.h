@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Root splits of characters, read from a UTF-8 TSV:
 //   char<TAB>full code<TAB>roots separated by spaces<TAB>keys of the roots<TAB>verified|tie

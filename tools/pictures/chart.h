@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The root keyboard chart shown as the background of the key-marker canvas.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the pictures that ship inside the program: the root keyboard chart and
 // the program icon.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program icon: one vector design, rendered to PNG sizes and written as SVG.
 #pragma once
 

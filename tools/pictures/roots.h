@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The roots shown on each key of the keyboard chart, read from our roots file.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads every key/data pair of a Berkeley DB hash file (the format the
 // character database ships its features in) without the DB library: the file
 // is a run of fixed-size pages, the pairs sit on hash pages and long items

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loads the reference data and the splitter's own tables, splits every list
 // character and formats the table the data builder reads plus the coverage report.
 #pragma once

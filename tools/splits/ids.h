@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ideographic structures from the character database's
 // "ideographic-structure" feature: an operator (U+2FF0..U+2FFB) and its parts,
 // each a character or a nested structure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // qinghe_splits: derives the root split of every practice-list character and
 // keeps only those that reproduce the character's full code.
 //

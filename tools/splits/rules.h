@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 86 roots, the component expansions and look-alike preferences the
 // splitter works with, and the encoding rules that turn roots into a code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Readers for the installed reference data the splitter works from: the Wubi
 // code table, the stroke-order table, Unihan fields and the list membership.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/splits/splitter.h"
 
 #include "tools/splits/utf8.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finds the root split of one character: every way of covering its strokes, in
 // writing order, with roots, known components and already split characters
 // that reproduces its full code by the 86 encoding rules, ranked by the
