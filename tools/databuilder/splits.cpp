@@ -2,11 +2,18 @@
 #include "tools/databuilder/splits.h"
 
 #include <algorithm>
+#include <iterator>
 #include <sstream>
 
 #include "tools/databuilder/model.h"
 
 namespace databuilder {
+
+bool IsNamedRootToken(const std::string& token) {
+    // Kept in step with the splitter's table of the same name.
+    static const char* const kTokens[] = {"亠口"};
+    return std::any_of(std::begin(kTokens), std::end(kTokens), [&](const char* t) { return token == t; });
+}
 
 bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::string& error) {
     out.clear();
@@ -32,7 +39,7 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
         if (CodePointCount(s.character) != 1) return fail("the first field must be one character");
         std::istringstream roots(fields[2]);
         for (std::string root; roots >> root;) {
-            if (CodePointCount(root) != 1) return fail("root \"" + root + "\" is not one glyph");
+            if (CodePointCount(root) != 1 && !IsNamedRootToken(root)) return fail("root \"" + root + "\" is not one glyph");
             s.roots.push_back(root);
         }
         if (s.roots.empty()) return fail("no roots");
@@ -44,7 +51,19 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
         } else if (fields[4] != "verified") {
             return fail("status must be verified or tie");
         }
-        if (fields.size() == 6 && fields[5] != "-") {
+        if (fields.size() == 6 && !fields[5].empty() && fields[5][0] == '=') {
+            const std::string assignment = fields[5].substr(1);
+            std::vector<bool> used(s.roots.size(), false);
+            for (char c : assignment) {
+                const int index = c >= '1' && c <= '9' ? c - '1' : c >= 'a' && c <= 'z' ? c - 'a' + 9 : -1;
+                if (index < 0 || index >= static_cast<int>(s.roots.size()))
+                    return fail("stroke assignment names no root: " + std::string(1, c));
+                used[static_cast<size_t>(index)] = true;
+                s.strokeRoots.push_back(index);
+            }
+            if (std::find(used.begin(), used.end(), false) != used.end())
+                return fail("stroke assignment leaves a root without a stroke");
+        } else if (fields.size() == 6 && fields[5] != "-") {
             std::istringstream runs(fields[5]);
             for (std::string run; runs >> run;) {
                 if (!std::all_of(run.begin(), run.end(), [](char c) { return c >= '1' && c <= '5'; }))
@@ -52,6 +71,8 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
                 s.strokeRuns.push_back(run);
             }
             if (s.strokeRuns.size() != s.roots.size()) return fail("one stroke run per root, or \"-\"");
+            for (size_t i = 0; i < s.strokeRuns.size(); ++i)
+                s.strokeRoots.insert(s.strokeRoots.end(), s.strokeRuns[i].size(), static_cast<int>(i));
         }
         if (!out.emplace(s.character, s).second) return fail(s.character + " is given twice");
     }

@@ -75,8 +75,8 @@ bool Knowledge::AddRootLine(const std::string& line, std::string* error) {
   r.key = f[0][0];
   r.id = f[1];
   r.glyph = f[2];
-  if (SingleCodePoint(r.glyph) == 0) {
-    *error = "glyph must be one character: " + r.glyph;
+  if (SingleCodePoint(r.glyph) == 0 && !IsNamedRootToken(r.glyph)) {
+    *error = "glyph must be one character or a named root token: " + r.glyph;
     return false;
   }
   if (!ParseVariants(f[3], &r.variants)) {
@@ -276,6 +276,12 @@ bool Knowledge::IsRadicalPiece(int radical, const std::string& name) const {
 const std::vector<const Root*>* Knowledge::RadicalRoots(int radical) const {
   const auto it = radicals_.find(radical);
   return it == radicals_.end() ? nullptr : &it->second;
+}
+
+bool IsNamedRootToken(std::string_view glyph) {
+  for (const char* token : kNamedRootTokens)
+    if (glyph == token) return true;
+  return false;
 }
 
 char StrokeKey(char stroke) { return IdentificationKey(stroke, 1); }

@@ -86,6 +86,12 @@ class Knowledge {
   std::unordered_map<int, std::vector<std::string>> radicalPieces_;
 };
 
+// Roots drawn as a shape of several characters: their glyph token in the split
+// table is more than one code point (the top of 高: 亠 with 口 under it). The
+// data builder's reader keeps the same list.
+inline constexpr const char* kNamedRootTokens[] = {"亠口"};
+bool IsNamedRootToken(std::string_view glyph);
+
 // Key letter of a stroke type used as a code letter (g h t y n).
 char StrokeKey(char stroke);
 // The identification letter: zone of the last stroke, position of the structure
