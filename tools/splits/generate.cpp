@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "tools/splits/shapes.h"
 #include "tools/splits/utf8.h"
 
 namespace splits {
@@ -21,6 +22,7 @@ bool Generator::Load(const Inputs& in, std::string* error) {
   if (!knowledge_.LoadLookalikes(d + "lookalikes.tsv", error)) return false;
   if (!knowledge_.LoadRadicals(d + "radicals.tsv", error)) return false;
   splitter_ = std::make_unique<Splitter>(knowledge_);
+  outlinesDir_ = in.outlinesDir;
   list_ = ListCharacters(unihan_);
   return true;
 }
@@ -88,6 +90,27 @@ CharacterFacts Generator::Facts(char32_t c) const {
 
 Outcome Generator::SplitOf(char32_t c) const { return splitter_->Run(Facts(c)); }
 
+int Generator::ApplyShapes(char32_t c, Split* split) const {
+  const auto own = strokes_.find(c);
+  if (outlinesDir_.empty() || own == strokes_.end()) return 0;
+  const std::vector<std::string> runs = StrokeRuns(*split, own->second);
+  if (runs.empty()) return 0;
+  std::vector<Median> medians;
+  if (!LoadMedians(outlinesDir_, c, &medians) || medians.size() != own->second.size()) return 0;
+  int settled = 0;
+  size_t at = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const std::vector<Median> part(medians.begin() + static_cast<long>(at),
+                                   medians.begin() + static_cast<long>(at + runs[i].size()));
+    at += runs[i].size();
+    const Root* shown = RootByShape(knowledge_, split->roots[i], runs[i], part);
+    if (shown == split->roots[i]) continue;
+    split->roots[i] = shown;
+    ++settled;
+  }
+  return settled;
+}
+
 const Results& Generator::RunAll() {
   if (ran_) return results_;
   ran_ = true;
@@ -110,6 +133,7 @@ const Results& Generator::RunAll() {
     r.keyName = self != nullptr && self->kind == 'N';
     r.levelOne = std::find(levelOne_.begin(), levelOne_.end(), c) != levelOne_.end();
     r.outcome = r.code.empty() ? Outcome{Status::kNone, {}, {}, "no full code"} : SplitOf(c);
+    if (r.outcome.status != Status::kNone && !r.isRoot) r.shapeDecided = ApplyShapes(c, &r.outcome.chosen);
     if (r.outcome.status == Status::kVerified && !r.isRoot)
       splitter_->AddCharacter(Encode(c), r.outcome.chosen, strokes_.at(c));
     byChar[c] = std::move(r);

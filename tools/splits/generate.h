@@ -20,6 +20,7 @@ struct Inputs {
   std::string strokesPath;  // stroke.dict.yaml
   std::string unihanDir;    // Unihan_*.txt.bz2
   std::string chisePath;    // the ideographic-structure feature file (optional)
+  std::string outlinesDir;  // stroke outlines, <character>.json (optional): look-alikes told apart by shape
 };
 
 struct Result {
@@ -31,6 +32,7 @@ struct Result {
   bool keyName = false;
   bool levelOne = false;  // has a one-letter code
   bool isRoot = false;
+  int shapeDecided = 0;  // roots whose look-alike the stroke outlines settled
 };
 using Results = std::vector<Result>;
 
@@ -57,7 +59,11 @@ class Generator {
   // (recursively), when the parts' strokes add up to c's.
   void CutsOf(char32_t c, int offset, int depth, std::vector<int>* cuts) const;
   bool PartStrokes(const IdsPart& part, int depth, std::string* out) const;
+  // Puts in the look-alike each root's strokes show in c's outlines (same key,
+  // so the code stays); returns how many roots the outlines settled.
+  int ApplyShapes(char32_t c, Split* split) const;
 
+  std::string outlinesDir_;
   Knowledge knowledge_;
   std::unique_ptr<Splitter> splitter_;
   CodeMap codes_, strokes_;

@@ -3,6 +3,7 @@
 // keeps only those that reproduce the character's full code.
 //
 //   qinghe_splits --data DIR --rime FILE --strokes FILE --unihan DIR [--chise FILE]
+//                 [--outlines DIR]
 //                 --out splits.tsv --report splits-report.md [--explain CHARS [--limit N]]
 #include <chrono>
 #include <cstdio>
@@ -19,7 +20,7 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: qinghe_splits --data DIR --rime FILE --strokes FILE --unihan DIR [--chise FILE]\n"
+  std::cerr << "usage: qinghe_splits --data DIR --rime FILE --strokes FILE --unihan DIR [--chise FILE] [--outlines DIR]\n"
                "                     --out FILE --report FILE [--explain CHARS]\n";
   return 2;
 }
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   in.strokesPath = args["strokes"];
   in.unihanDir = args["unihan"];
   if (args.count("chise")) in.chisePath = args["chise"];
+  if (args.count("outlines")) in.outlinesDir = args["outlines"];
   splits::Generator gen;
   std::string error;
   if (!gen.Load(in, &error)) {
