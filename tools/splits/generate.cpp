@@ -187,11 +187,31 @@ std::vector<std::string> StrokeRuns(const Split& split, const std::string& strok
   return runs;
 }
 
+std::vector<std::string> AssignedStrokes(const Split& split, const std::string& strokes) {
+  if (split.strokeRoots.size() != strokes.size() || split.roots.empty()) return {};
+  std::vector<std::string> parts(split.roots.size());
+  for (size_t s = 0; s < strokes.size(); ++s) {
+    const int r = split.strokeRoots[s];
+    if (r < 0 || r >= static_cast<int>(parts.size())) return {};
+    parts[static_cast<size_t>(r)] += strokes[s];
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    bool known = false;
+    for (const Variant& v : split.roots[i]->variants) known = known || v.all() == parts[i];
+    if (!known) return {};
+  }
+  return parts;
+}
+
 std::string FormatLine(char32_t c, const std::string& code, const Outcome& o, const std::string& strokes) {
   std::string keys;
   for (const Root* r : o.chosen.roots) keys += r->key;
   std::string runs;
   for (const std::string& run : StrokeRuns(o.chosen, strokes)) runs += (runs.empty() ? "" : " ") + run;
+  if (runs.empty() && !AssignedStrokes(o.chosen, strokes).empty() && o.chosen.roots.size() <= 35) {
+    runs = "=";
+    for (int r : o.chosen.strokeRoots) runs += static_cast<char>(r < 9 ? '1' + r : 'a' + (r - 9));
+  }
   return Encode(c) + "\t" + code + "\t" + o.chosen.Glyphs() + "\t" + keys + "\t" +
          (o.status == Status::kTie ? "tie" : "verified") + "\t" + (runs.empty() ? "-" : runs) + "\n";
 }

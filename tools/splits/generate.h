@@ -81,8 +81,14 @@ class Generator {
 // around its contents, roots written into each other) or the sizes are unknown.
 std::vector<std::string> StrokeRuns(const Split& split, const std::string& strokes);
 
+// The strokes of each root gathered from split.strokeRoots, when every stroke
+// has a root and each root gets exactly a way of writing it (a frame's head and
+// tail together); empty otherwise. Such a split covers every stroke once.
+std::vector<std::string> AssignedStrokes(const Split& split, const std::string& strokes);
+
 // One output line: char, full code, root glyphs, keys, status, and the strokes
-// of each root as stroke digits separated by spaces ("-" when not in runs).
+// of each root as stroke digits separated by spaces, or "=" and one root number
+// per stroke where the roots are written into each other ("-" when not known).
 std::string FormatLine(char32_t c, const std::string& code, const Outcome& o, const std::string& strokes);
 std::string FormatTable(const Results& results, const CodeMap& strokes);
 

@@ -59,6 +59,28 @@ bool ForEachDataLine(const std::string& path, std::string* error, Fn fn) {
   return true;
 }
 
+// The roots written one after the other, each in one of its ways: the root of
+// each stroke, when exactly one way of doing so covers the strokes.
+std::vector<int> TileInOrder(const std::vector<const Root*>& roots, const std::string& strokes) {
+  std::vector<int> found, current;
+  int ways = 0;
+  auto walk = [&](auto&& self, size_t root, size_t at) -> void {
+    if (ways > 1) return;
+    if (root == roots.size()) {
+      if (at == strokes.size() && ++ways == 1) found = current;
+      return;
+    }
+    for (const Variant& v : roots[root]->variants) {
+      if (!v.tail.empty() || strokes.compare(at, v.head.size(), v.head) != 0) continue;
+      current.insert(current.end(), v.head.size(), static_cast<int>(root));
+      self(self, root + 1, at + v.head.size());
+      current.resize(current.size() - v.head.size());
+    }
+  };
+  walk(walk, 0, 0);
+  return ways == 1 ? found : std::vector<int>{};
+}
+
 }  // namespace
 
 bool Knowledge::AddRootLine(const std::string& line, std::string* error) {
@@ -166,6 +188,21 @@ bool Knowledge::AddComponentLine(const std::string& line, const std::unordered_m
     }
     c.selfOnly = true;
   }
+  if (f.size() > 6 && f[6] != "-") {
+    // One root number per stroke, for roots written into each other (兆).
+    if (f[6].size() != c.strokes.size()) {
+      *error = "the stroke assignment needs one root number per stroke";
+      return false;
+    }
+    for (char d : f[6]) {
+      if (d < '1' || d > '9' || d - '1' >= static_cast<int>(c.roots.size())) {
+        *error = "bad stroke assignment " + f[6];
+        return false;
+      }
+      c.assignment.push_back(d - '1');
+    }
+  }
+  if (c.assignment.empty()) c.assignment = TileInOrder(c.roots, c.strokes);
   if (componentByName_.count(c.name)) {
     *error = "component listed twice: " + c.name;
     return false;

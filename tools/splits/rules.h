@@ -40,6 +40,7 @@ struct Component {
   char last = 0;                   // stroke counted as the last one when it ends a character (0: its last root's)
   bool selfOnly = false;           // only the split of the character itself, not a part of others
   std::vector<int> rootSizes;      // strokes of each root, when known
+  std::vector<int> assignment;     // for each of its strokes, the index of its root (empty: not known)
 };
 
 enum class Where { kFirst, kMiddle, kLast };

@@ -97,6 +97,7 @@ void Splitter::AddCharacter(const std::string& name, const Split& split, const s
   c.name = name;
   c.roots = split.roots;
   c.rootSizes = split.rootSizes;
+  c.assignment = split.strokeRoots;
   c.strokes = strokes;
   characters_.push_back(c);
   Unit u;
@@ -276,6 +277,7 @@ class Search {
     for (const Placement& p : placements_)
       if (p.unit->component && !p.unit->partOnly) split.known += p.unit->size;
     Resolve(pairs, &split);
+    AssignStrokes(&split);
     for (const Root* r : split.roots) split.hasRadical = split.hasRadical || RadicalHit(r);
     // The radical as a piece of its own (a root, or a component we list), not
     // buried in a larger character that merely shares strokes with this one.
@@ -408,6 +410,34 @@ class Search {
         for (const Root* r : c->roots) split->rootSizes.push_back(static_cast<int>(r->variants.front().size()));
       }
     }
+  }
+
+  // Which root each stroke belongs to, from where each piece was placed; left
+  // empty when a piece does not say how its strokes fall to its roots.
+  void AssignStrokes(Split* split) const {
+    std::vector<int> owner(static_cast<size_t>(n_), -1);
+    int root = 0;
+    for (const Placement& p : placements_) {
+      const Component* c = p.unit->component;
+      const int count = c ? static_cast<int>(c->roots.size()) : 1;
+      std::vector<int> local;  // root (within the piece) of each of its strokes
+      if (c == nullptr || count == 1) {
+        local.assign(static_cast<size_t>(p.unit->size), 0);
+      } else if (c->assignment.size() == c->strokes.size()) {
+        local = c->assignment;
+      } else {
+        return;
+      }
+      if (static_cast<int>(local.size()) != p.unit->size) return;
+      const int head = static_cast<int>(p.unit->head.size());
+      for (int s = 0; s < p.unit->size; ++s) {
+        const int at = s < head ? p.start + s : p.tailStart + (s - head);
+        owner[static_cast<size_t>(at)] = root + local[static_cast<size_t>(s)];
+      }
+      root += count;
+    }
+    if (std::find(owner.begin(), owner.end(), -1) != owner.end()) return;
+    split->strokeRoots = owner;
   }
 
   // One choice only, or the only one the character's radical names.

@@ -33,6 +33,7 @@ struct Split {
   int penalty = 0;             // look-alike preference across keys; lower is better
   bool lookalikeDefault = false;  // a look-alike root was chosen by preference alone
   bool followsStructure = false;  // respects the parts of the ideographic structure
+  std::vector<int> strokeRoots;   // for each stroke of the character, the index of its root (empty: not known)
   std::string Glyphs() const;
   std::string Keys() const;
 };
