@@ -99,10 +99,12 @@ TEST_F(GeneratedTable, KnownSplits) {
     EXPECT_EQ(it->second.glyphs, c.roots) << c.ch;
     EXPECT_EQ(it->second.keys, c.keys) << c.ch;
   }
-  // Strokes fall to the roots in runs only where the roots are written one
-  // after the other: not for a frame written around its contents.
+  // Strokes fall to the roots in runs where the roots are written one after the
+  // other; a frame around its contents, or roots written into each other, name
+  // the root of each stroke instead.
   const std::pair<const char*, const char*> runs[] = {
-      {"汉", "441 54"}, {"好", "531 521"}, {"想", "1234 25111 4544"}, {"国", "-"}, {"王", "1121"},
+      {"汉", "441 54"}, {"好", "531 521"}, {"想", "1234 25111 4544"}, {"国", "=11222231"}, {"王", "1121"},
+      {"必", "=11121"}, {"乘", "=1112223311"}, {"兆", "=211211"},
   };
   for (const auto& [ch, expected] : runs) {
     const auto it = lines_->find(SingleCodePoint(ch));
@@ -155,8 +157,26 @@ TEST_F(GeneratedTable, EveryLineReproducesItsFullCode) {
         if (r->id == "辶" || r->id == "廴") return true;
       return false;
     };
-    // Stroke runs: one per root, a way of writing that root, together the character's strokes.
-    if (l.runs != "-") {
+    // A root number per stroke: every root gets exactly a way of writing it.
+    if (!l.runs.empty() && l.runs[0] == '=') {
+      const auto own = strokes_->find(ch);
+      ASSERT_NE(own, strokes_->end()) << where;
+      ASSERT_EQ(l.runs.size() - 1, own->second.size()) << where << ": " << l.runs;
+      std::vector<std::string> parts(n);
+      for (size_t s = 0; s < own->second.size(); ++s) {
+        const char d = l.runs[s + 1];
+        const size_t r = d >= '1' && d <= '9' ? static_cast<size_t>(d - '1') : static_cast<size_t>(d - 'a' + 9);
+        ASSERT_LT(r, n) << where << ": " << l.runs;
+        parts[r] += own->second[s];
+      }
+      for (size_t i = 0; i < n; ++i) {
+        bool written = false;
+        for (const Root* r : roots[i])
+          for (const Variant& v : r->variants) written = written || v.all() == parts[i];
+        EXPECT_TRUE(written) << where << ": " << parts[i] << " is no way to write " << l.roots[i];
+      }
+    } else if (l.runs != "-") {
+      // Stroke runs: one per root, a way of writing that root, together the character's strokes.
       const std::vector<std::string> runs = SplitFields(l.runs, ' ');
       ASSERT_EQ(runs.size(), n) << where << ": " << l.runs;
       std::string all;

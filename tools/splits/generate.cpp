@@ -19,6 +19,7 @@ bool Generator::Load(const Inputs& in, std::string* error) {
   const std::string d = in.dataDir + "/";
   if (!knowledge_.LoadRoots(d + "roots86.tsv", error)) return false;
   if (!knowledge_.LoadComponents(d + "components.tsv", strokes_, error)) return false;
+  if (!knowledge_.LoadComponents(d + "curated.tsv", strokes_, error)) return false;
   if (!knowledge_.LoadLookalikes(d + "lookalikes.tsv", error)) return false;
   if (!knowledge_.LoadRadicals(d + "radicals.tsv", error)) return false;
   splitter_ = std::make_unique<Splitter>(knowledge_);
