@@ -113,6 +113,47 @@ TEST_F(GeneratedTable, KnownSplits) {
   }
 }
 
+// Standard splits of the classes the code alone cannot tell apart: look-alike
+// roots of one key (the glyph that stands in the character), the top of 高 as one
+// root, the largest root first, the hook of 戈 kept, 豸's three-stroke bottom, and
+// characters the roots alone do not reach.
+TEST_F(GeneratedTable, StandardSplitsOfLookalikesAndLargestRoots) {
+  const std::pair<const char*, const char*> cases[] = {
+      // 卩, not 阝
+      {"报", "扌 卩 又"}, {"服", "月 卩 又"}, {"印", "勹 一 卩"}, {"节", "艹 卩"}, {"即", "彐 厶 卩"},
+      // 阝 stays 阝
+      {"部", "立 口 阝"}, {"都", "土 丿 日 阝"},
+      // 龶, not 王
+      {"傲", "亻 龶 勹 攵"}, {"敖", "龶 勹 攵"}, {"熬", "龶 勹 攵 灬"}, {"嗷", "口 龶 勹 攵"}, {"青", "龶 月"},
+      {"王", "王"},
+      // 𠂇, not 厂 (and 厂 / 丆 where they stand)
+      {"尴", "𠂇 乙 〢 𠂉 丶 皿"}, {"尤", "𠂇 乙"}, {"有", "𠂇 月"}, {"左", "𠂇 工"}, {"原", "厂 白 小"},
+      {"而", "丆 冂 〢"}, {"页", "丆 贝"},
+      // ⺆, not 几
+      {"丹", "⺆ 亠"}, {"周", "⺆ 土 口"}, {"几", "几"},
+      // 土, not 士, at the top of 先; 士 where the upper line is longer
+      {"先", "丿 土 儿"}, {"洗", "氵 丿 土 儿"}, {"选", "丿 土 儿 辶"}, {"赞", "丿 土 儿 丿 土 儿 贝"},
+      {"吉", "士 口"}, {"志", "士 心"},
+      // the top of 高 is one root
+      {"高", "亠口 冂 口"}, {"京", "亠口 小"}, {"亭", "亠口 冖 丁"}, {"就", "亠口 小 𠂇 乙"},
+      // the largest root first
+      {"夜", "亠 亻 夂 丶"}, {"液", "氵 亠 亻 夂 丶"},
+      // the hook of 戈 kept
+      {"咸", "厂 一 口 乙 丿"}, {"感", "厂 一 口 乙 丿 心"}, {"减", "冫 厂 一 口 乙 丿"},
+      {"喊", "口 厂 一 口 乙 丿"}, {"威", "厂 一 女 乙 丿"},
+      // the bottom of 豸 is one root of three strokes; 爽 has four 乂
+      {"豸", "爫 豸"}, {"豹", "爫 豸 勹 丶"}, {"貌", "爫 豸 白 儿"}, {"爽", "大 乂 乂 乂 乂"},
+      // roots written into each other
+      {"兆", "兆 儿"}, {"桃", "木 兆 儿"}, {"跳", "口 止 兆 儿"}, {"逃", "兆 儿 辶"},
+      {"乘", "禾 丬 匕"}, {"剩", "禾 丬 匕 刂"}, {"燕", "廿 丬 口 匕 灬"}, {"飞", "乙 冫"},
+  };
+  for (const auto& [ch, roots] : cases) {
+    const auto it = lines_->find(SingleCodePoint(ch));
+    ASSERT_NE(it, lines_->end()) << ch << " has no split";
+    EXPECT_EQ(it->second.glyphs, roots) << ch;
+  }
+}
+
 // Zones of the stroke types, kept apart from the generator's own table.
 char Zone(char stroke, int position) {
   static const char* const kZones[] = {"gfdsa", "hjklm", "trewq", "yuiop", "nbvcx"};

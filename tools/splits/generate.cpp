@@ -293,6 +293,26 @@ std::string Generator::FormatReport(const Results& results) const {
     structured += r.outcome.status != Status::kNone && r.outcome.chosen.followsStructure;
     cut += r.outcome.searchCut;
   }
+  int complete = 0, inRuns = 0, shaped = 0, curated = 0;
+  for (const Result& r : results) {
+    if (r.outcome.status == Status::kNone) continue;
+    const auto st = strokes_.find(r.ch);
+    const std::string own = st == strokes_.end() ? std::string() : st->second;
+    const bool runs = !StrokeRuns(r.outcome.chosen, own).empty();
+    inRuns += runs;
+    complete += runs || !AssignedStrokes(r.outcome.chosen, own).empty();
+    shaped += r.shapeDecided > 0;
+    const Component* c = knowledge_.ComponentOf(Encode(r.ch));
+    curated += c != nullptr && c->selfOnly && c->roots == r.outcome.chosen.roots;
+  }
+  int written = 0;
+  for (const Result& r : results) written += r.outcome.status != Status::kNone;
+  s << "\n## Strokes\n\nCharacters with a split: " << written << ".\n"
+    << "Stroke-complete splits (every stroke of the character falls to exactly one root, and each root gets a "
+       "way of writing it): " << complete << " (" << Percent(complete, written) << "); written one root after the "
+    << "other in runs: " << inRuns << ", given as a root per stroke (frames, roots written into each other, listed pieces): " << complete - inRuns << ".\n"
+    << "Splits whose look-alike roots the stroke outlines settled (王/龶, 土/士, 厂/𠂇/丆, 几/⺆, 阝/卩): " << shaped
+    << ".\nCharacters whose own split is listed (components.tsv and curated.tsv, `self`): " << curated << ".\n";
   s << "\nSplits that keep to the parts of an ideographic structure from the character database: " << structured
     << ".\nCharacters whose search stopped at its bound before trying every split: " << cut << ".\n";
 
