@@ -30,7 +30,7 @@ struct Split {
     std::vector<std::string> strokeRuns;
     // For each stroke of the character in writing order, the index (from 0) of the
     // root it belongs to; given by either form of the last field, empty when neither.
-    std::vector<int> strokeRoots;
+    std::vector<int> strokeRoots = {};
 };
 
 // Root glyph tokens of more than one code point that stand for one root.
