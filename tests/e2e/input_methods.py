@@ -119,6 +119,52 @@ class Fcitx(_Daemon):
     on_command = ("fcitx5-remote", "-o")
 
 
+class IBus(_Daemon):
+    """ibus-daemon with the Wubi 86 table of ibus-table as its engine and its
+    config in memory. The program must run with the same home: Qt's client
+    finds the daemon through the address file there, as on a desktop."""
+
+    engine_name = "table:wubi-jidian86"
+
+    def __init__(self, scratch):
+        _need("ibus-daemon", "ibus", "dbus-send")
+        check(os.path.exists("/usr/share/ibus-table/tables/wubi-jidian86.db"), "ibus-table-wubi is not installed")
+        super().__init__(scratch, "ibus")
+        self.spawn("ibus-daemon", "--panel=disable", "--emoji-extension=disable", "--cache=none",
+                   "--config=/usr/libexec/ibus-memconf", "--verbose")
+        address = wait_for(lambda: self._address(), 20,
+                           "ibus-daemon to publish its address")
+        check(address.startswith("unix:"), f"ibus address {address!r}")
+        self.env["IBUS_ADDRESS"] = address
+        self.program_env = {"QT_IM_MODULE": "ibus", "XMODIFIERS": "@im=ibus"}
+        self.on_command = ("ibus", "engine", self.engine_name)
+
+    def _address(self):
+        out = self.run("ibus", "address").stdout.strip()
+        return out if out.startswith("unix:") else None
+
+    def engine(self):
+        return self.run("ibus", "engine").stdout.strip()
+
+    def active(self):
+        return self.engine() == self.engine_name
+
+    def activate(self):
+        def on():
+            if not self.active():
+                self.run(*self.on_command)
+                time.sleep(0.2)
+            return self.active()
+
+        try:
+            wait_for(on, 15, "IBus's Wubi table to become the engine", interval=0.3)
+        except Failure:
+            raise Failure(f"IBus engine is {self.engine()!r}, not {self.engine_name}\n{self.log()}")
+
+    def deactivate(self):
+        self.run("ibus", "engine", "xkb:us::eng")
+
+
 LOOKUP_CODES = ("标签2", "标签3", "标签5", "标签7")
 
 

@@ -12,7 +12,7 @@ def scenario(args, scratch):
     im = input_methods.Fcitx(scratch)
     try:
         data = e2e.DataFolder(scratch, args.exe)
-        p = e2e.start(data.exe, scratch=scratch, env=im.program_env)
+        p = e2e.start(data.exe, scratch=scratch, env=im.program_env, home=im.home)
         wait_equal(lambda: p.name("标签2"), "我", 5, "first item")
         input_methods.lookup_through(im, p, "before the drill")
         input_methods.drill(im, p)
@@ -23,7 +23,7 @@ def scenario(args, scratch):
         # An X client that only has XMODIFIERS: the keys come as they are too.
         env = dict(im.program_env)
         env.pop("QT_IM_MODULE")
-        p = e2e.start(data.exe, scratch=scratch, env=env)
+        p = e2e.start(data.exe, scratch=scratch, env=env, home=im.home)
         wait_equal(lambda: p.name("标签2"), "我", 5, "first item with XMODIFIERS alone")
         p.point_into()
         p.type("q")
