@@ -7,6 +7,15 @@
 #include "shell/shell.h"
 
 namespace app {
+namespace {
+
+// The button of the running list stays marked until another list is chosen.
+void MarkRunningList(Services& sv, std::string_view button) {
+    for (const practice::PracticeList& list : practice::PracticeLists())
+        sv.tk.setChecked({ui::WindowId::Main, list.button}, button == list.button);
+}
+
+}  // namespace
 
 int RunProgram(ProgramState& st, Services& sv) {
     st.MusicFiles.clear();
@@ -42,6 +51,7 @@ void SetUpMainWindow(ProgramState& st, Services& sv) {
     ApplyTitleSetting(st, sv);
     const practice::PracticeList* common = practice::FindPracticeList("按钮7");
     practice::ChoosePracticeList(st, sv, practice::ListRelativePath(*common), common->mode);
+    MarkRunningList(sv, common->button);
 }
 
 void ReleaseGlobals(ProgramState& st, Services& sv) {
@@ -65,6 +75,7 @@ void EventRouter::onClick(const platform::Ctl& c) {
     }
     if (const auto* list = practice::FindPracticeList(c.name)) {
         practice::ChoosePracticeList(st_, sv_, practice::ListRelativePath(*list), list->mode);
+        MarkRunningList(sv_, list->button);
     } else if (c.name == "按钮13") {
         dictionary::OpenLookupWindow(st_, sv_);
     } else if (c.name == "按钮16") {

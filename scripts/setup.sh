@@ -9,13 +9,14 @@ run_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev libsdl2-mixer-dev
-  fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
+  fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core
   rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev curl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 test_pkgs=(
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
+  fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons ibus ibus-table-wubi
 )
 
 pkgs=("${run_pkgs[@]}")

@@ -62,9 +62,28 @@ QColor colourOf(uint32_t rgb) {
     return QColor::fromRgb(static_cast<QRgb>(0xFF000000u | rgb));
 }
 
-QFont fontOf(const ui::Font& f) {
+// The Latin face for codes: its l, 1, I and i cannot be taken for one another,
+// which the CJK faces' Latin letters do not promise (their l reads as 1).
+constexpr const char* kCodeFace = "DejaVu Sans";
+
+// The controls that show codes. Their letters come from the Latin face, their
+// Chinese text (the category names) from the layout's own face after it.
+bool showsCodes(WindowId window, std::string_view name) {
+    for (const ui::Ctl& c : {ui::main::kLabel1, ui::main::kEdit1, ui::lookup::kShort1, ui::lookup::kShort2,
+                             ui::lookup::kShort3, ui::lookup::kFull})
+        if (c.window == window && c.name == name) return true;
+    return false;
+}
+
+QFont fontOf(const ui::Font& f, bool codes = false) {
     QFont font = QApplication::font();
-    if (f.face && *f.face) font.setFamily(QString::fromUtf8(f.face));
+    QStringList families;
+    if (codes) families << QString::fromLatin1(kCodeFace);
+    if (f.face && *f.face)
+        families << QString::fromUtf8(f.face);
+    else if (codes)
+        families << font.families();
+    if (!families.isEmpty()) font.setFamilies(families);
     if (f.pixelSize > 0) font.setPixelSize(f.pixelSize);
     font.setBold(f.bold);
     return font;
@@ -118,13 +137,16 @@ struct PostTarget {
 
 // What the windows and pictures rely on, whoever created the QApplication.
 void installFontsAndLimits() {
-    // The layout names Windows faces; map them onto the installed CJK faces.
+    // The layout names Windows faces; map them onto the installed CJK faces. One
+    // face each: a second one makes Qt ask fontconfig for a whole fallback list
+    // at the first use of the face, which costs more than the rest of the font
+    // set-up, and the Arphic faces hold every GBK character anyway.
     if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
-        QFont::insertSubstitutions(QStringLiteral("宋体"),
-                                   {QStringLiteral("AR PL UMing CN"), QStringLiteral("Noto Serif CJK SC")});
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
     if (QFont::substitutes(QStringLiteral("楷体_GB2312")).isEmpty())
-        QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), {QStringLiteral("AR PL UKai CN")});
+        QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"));
     QImageReader::setAllocationLimit(kPictureAllocationLimitMb);
+    detail::InstallAccessibleRoles();
 }
 
 }  // namespace
@@ -251,6 +273,8 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         const bool isDefault = std::string_view(layout.defaultButton) == c.name;
         b->setAutoDefault(isDefault);
         b->setDefault(isDefault);
+        // Typing goes on in the code box after a click; Tab still reaches the button.
+        if (id == WindowId::Main) b->setFocusPolicy(Qt::TabFocus);
         QObject::connect(b, &QPushButton::clicked, b, [this, ctl] { if (sink) sink->onClick(ctl); });
         widget = b;
         break;
@@ -260,6 +284,7 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         b->setChecked(c.value == 1);
         setColours(b, QPalette::WindowText, QPalette::Window, c);
         b->setAutoFillBackground(true);
+        if (id == WindowId::Main) b->setFocusPolicy(Qt::TabFocus);
         // clicked() comes after the box has toggled itself, as the handlers expect.
         QObject::connect(b, &QCheckBox::clicked, b, [this, ctl] { if (sink) sink->onClick(ctl); });
         widget = b;
@@ -294,10 +319,11 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         e->setFrame(c.sunken);
         if (c.value > 0) e->setValidator(new detail::GbkLengthValidator(c.value, e));
         if (id == WindowId::Main) {
-            // The code box takes keys, not compositions: a desktop input method would swallow code letters.
-            e->setAttribute(Qt::WA_InputMethodEnabled, false);
+            // The code box takes keys, not compositions: a desktop input method would swallow
+            // code letters. The lookup window's box keeps it: Chinese characters are typed there.
             e->setInputMethodHints(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText | Qt::ImhPreferLatin);
             e->setFilter([this, ctl](int code) { return sink ? sink->onCharacter(ctl, code) : true; });
+            e->setAccessibleName(QStringLiteral("编码"));
         }
         widget = e;
         break;
@@ -339,7 +365,8 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         return nullptr;  // not a widget
     }
 
-    if (c.kind != ui::Kind::Canvas && c.kind != ui::Kind::StatusBar) widget->setFont(fontOf(c.font));
+    if (c.kind != ui::Kind::Canvas && c.kind != ui::Kind::StatusBar)
+        widget->setFont(fontOf(c.font, showsCodes(id, c.name)));
     int height = c.height;
     if (c.kind == ui::Kind::Edit) {
         // A single-line box is at least as tall as its text plus the two edges.
@@ -507,12 +534,19 @@ void QtToolkit::setContent(const Ctl& edit, const std::string& text) {
 }
 
 bool QtToolkit::checked(const Ctl& checkBox) {
-    auto* b = d_->as<QCheckBox>(checkBox);
+    auto* b = d_->as<QAbstractButton>(checkBox);
     return b && b->isChecked();
 }
 
+// A button that is checked stays pressed: the running list's button is marked so.
 void QtToolkit::setChecked(const Ctl& checkBox, bool on) {
-    if (auto* b = d_->as<QCheckBox>(checkBox)) b->setChecked(on);
+    auto* b = d_->as<QAbstractButton>(checkBox);
+    if (!b) return;
+    if (!b->isCheckable()) {
+        if (!on) return;
+        b->setCheckable(true);
+    }
+    b->setChecked(on);
 }
 
 void QtToolkit::setVisible(const Ctl& control, bool visible) {
@@ -551,7 +585,11 @@ int QtToolkit::messageBox(const std::string& text, const std::string& caption) {
     return 1;  // OK, the only button
 }
 
-void QtToolkit::beep() { QApplication::beep(); }
+void QtToolkit::beep() {
+    QApplication::beep();
+    // The bell is the sign of a refused code letter; many desktops mute it.
+    if (auto* e = dynamic_cast<FilterLineEdit*>(d_->as<QLineEdit>(ui::main::kEdit1))) e->showRefusal();
+}
 
 PictureHandle QtToolkit::loadPicture(const std::string& path) {
     std::string utf8;

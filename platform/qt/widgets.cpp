@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +34,42 @@ QValidator::State GbkLengthValidator::validate(QString& input, int&) const {
 }
 
 // ---- FilterLineEdit ----
+
+FilterLineEdit::FilterLineEdit(QWidget* parent) : QLineEdit(parent) {
+    refusalTimer_.setSingleShot(true);
+    refusalTimer_.setInterval(kRefusalMs);
+    QObject::connect(&refusalTimer_, &QTimer::timeout, this, [this] { update(); });
+}
+
+void FilterLineEdit::setFilter(Filter filter) {
+    filter_ = std::move(filter);
+    // The attribute alone does not stop an input method: Qt still reports the box
+    // as accepting compositions. The query below does; the attribute keeps Qt
+    // from sending the box any input method event at all.
+    setAttribute(Qt::WA_InputMethodEnabled, !filter_);
+    if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
+QVariant FilterLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
+    if (filter_ && query == Qt::ImEnabled) return false;
+    return QLineEdit::inputMethodQuery(query);
+}
+
+void FilterLineEdit::showRefusal() {
+    refusalTimer_.start();  // a second refusal within the time keeps the frame on
+    update();
+}
+
+void FilterLineEdit::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (!refusalTimer_.isActive()) return;
+    QPainter p(this);
+    QPen pen(QColor(230, 0, 0), 3);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+}
 
 void FilterLineEdit::keyPressEvent(QKeyEvent* event) {
     if (!filter_) {
@@ -268,6 +308,27 @@ QLabel* StatusBar::pane(int index) const {
 void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
     event->accept();
     if (onDoubleClick) onDoubleClick();
+}
+
+// ---- accessibility ----
+
+namespace {
+
+QAccessibleInterface* AccessibleRoleFactory(const QString&, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget) return nullptr;
+    if (dynamic_cast<MainWindow*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
+    if (dynamic_cast<StatusBar*>(widget)) return new QAccessibleWidget(widget, QAccessible::StatusBar);
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleRoles() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    QAccessible::installFactory(AccessibleRoleFactory);
 }
 
 // ---- MainWindow ----

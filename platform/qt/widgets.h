@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPen>
 #include <QSize>
+#include <QTimer>
 #include <QValidator>
 
 class QLabel;
@@ -41,19 +42,32 @@ private:
 // Backspace, Enter and Ctrl+letter reach the filter as the control characters
 // they stand for; keys that produce no character (Delete, arrows, Home, End, Tab)
 // bypass it. A refused character leaves the box untouched.
+//
+// A box with a filter takes keys, never compositions: it tells every input
+// method that it accepts none, so a desktop input method that is switched on
+// hands it the plain key instead of composing.
 class FilterLineEdit final : public QLineEdit {
 public:
     using Filter = std::function<bool(int code)>;
-    explicit FilterLineEdit(QWidget* parent) : QLineEdit(parent) {}
-    void setFilter(Filter filter) { filter_ = std::move(filter); }
+    explicit FilterLineEdit(QWidget* parent);
+    void setFilter(Filter filter);
+
+    // A short red frame: a refusal seen as well as heard, for desktops whose bell is muted.
+    void showRefusal();
+    bool showingRefusal() const { return refusalTimer_.isActive(); }
+    static constexpr int kRefusalMs = 150;
+
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void typeText(const QString& text);
     Filter filter_;
+    QTimer refusalTimer_;
 };
 
 // A drawing surface that keeps what is drawn on it in a backing image, so the
@@ -120,6 +134,10 @@ private:
     std::vector<QLabel*> panes_;
     int height_;
 };
+
+// Lets a screen reader see the main window as a window and the status bar as a
+// status bar; the plain widgets they derive from read as a filler and a frame.
+void InstallAccessibleRoles();
 
 // The main window: Esc closes it, closing it ends the message loop, the status
 // bar follows its bottom edge, and the first activation is reported once.

@@ -23,8 +23,8 @@ def scenario(args, scratch):
     check(by + bh == y + h and bw == w, f"status bar {bar()} not docked at the bottom of {p.extents(p.main)}")
     check(p.showing("状态条1 pane 0"), "status bar hidden")
 
-    p.click("编辑框1")  # the focus went to the check box
-    p.type("q")  # the marker keeps drawing while the chart is hidden
+    p.point_into()
+    p.type("q")  # the focus stayed in the code box; the marker keeps drawing while the chart is hidden
     wait_equal(lambda: p.pane(0), "已完成：1", 3, "count with the chart hidden")
     p.click("按钮5")  # 键: the next letter is q; type it so that v is framed, unseen
     wait_equal(lambda: p.name("标签2"), "键", 3, "item 键")

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 #include "platform/qt/widgets.h"
 #include "support.h"
@@ -153,6 +154,42 @@ TEST_F(EditFilterTest, ContentRoundTripsAsGbk) {
     tk.setContent(kEdit1, gbk::G("一a"));
     EXPECT_EQ(edit()->text(), Q("一a"));
     EXPECT_EQ(tk.content(kEdit1), gbk::G("一a"));
+}
+
+// An input method composes only into a box that says it accepts compositions.
+TEST_F(EditFilterTest, CodeBoxRefusesInputMethodsLookupBoxKeepsThem) {
+    auto accepts = [](QWidget* box) {
+        QInputMethodQueryEvent query(Qt::ImEnabled);
+        QApplication::sendEvent(box, &query);
+        return query.value(Qt::ImEnabled).toBool();
+    };
+    EXPECT_FALSE(accepts(edit()));
+    EXPECT_FALSE(edit()->testAttribute(Qt::WA_InputMethodEnabled));
+    bool lookupAccepts = false;
+    sink.created = [&](WindowId) {
+        lookupAccepts = accepts(tk.widget(ui::lookup::kEdit1));
+        QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    };
+    ASSERT_TRUE(tk.loadWindow(WindowId::Lookup, true));
+    EXPECT_TRUE(lookupAccepts);
+    EXPECT_FALSE(accepts(edit()));  // still, after the focus came back
+}
+
+TEST_F(EditFilterTest, BeepShowsARedFrameForAMoment) {
+    auto* box = static_cast<platform::qt::detail::FilterLineEdit*>(edit());
+    auto edgeIsRed = [box] {
+        const QImage shot = box->grab().toImage();
+        const QColor c = shot.pixelColor(shot.width() / 2, 1);
+        return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+    };
+    setBox("ab");
+    EXPECT_FALSE(edgeIsRed());
+    tk.beep();
+    EXPECT_TRUE(box->showingRefusal());
+    EXPECT_TRUE(edgeIsRed());
+    EXPECT_EQ(tk.content(kEdit1), "ab");
+    EXPECT_TRUE(QTest::qWaitFor([box] { return !box->showingRefusal(); }, 2000));
+    EXPECT_FALSE(edgeIsRed());
 }
 
 TEST(GbkCharacterCode, SpellsCharactersAsTheProgramDoes) {

@@ -10,7 +10,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTextLayout>
 #include <QTimer>
+#include <map>
 #include <thread>
 
 #include "support.h"
@@ -80,8 +82,8 @@ TEST_F(MainWindowLayout, FontsAreSubstitutedAndSizedInPixels) {
         int pixels;
     } cases[] = {
         {"标签2", "AR PL UKai CN", 48},
-        {"标签1", "AR PL UMing CN", 27},
-        {"编辑框1", "AR PL UMing CN", 37},
+        {"标签1", "DejaVu Sans", 27},  // shows codes: the Latin face comes first
+        {"编辑框1", "DejaVu Sans", 37},
         {"选择框2", "AR PL UMing CN", 12},
         {"按钮2", "AR PL UMing CN", 12},
     };
@@ -90,6 +92,83 @@ TEST_F(MainWindowLayout, FontsAreSubstitutedAndSizedInPixels) {
         EXPECT_EQ(info.family(), Q(c.family)) << c.name;
         EXPECT_EQ(info.pixelSize(), c.pixels) << c.name;
     }
+}
+
+// The face each character of a text is drawn in, as the font lays it out, in
+// lower case (the Arphic faces name themselves so).
+std::map<QString, QString> FacesOf(const QFont& font, const QString& text) {
+    std::map<QString, QString> faces;
+    for (const QChar c : text) {
+        QTextLayout layout(QString(c), font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const auto runs = layout.glyphRuns();
+        faces[QString(c)] = runs.size() == 1 ? runs[0].rawFont().familyName().toLower() : QString();
+    }
+    return faces;
+}
+
+// Codes must read unmistakably (l is not 1), while the Chinese words beside them
+// keep the Song face.
+TEST_F(MainWindowLayout, CodesInALatinFaceChineseInTheSongFace) {
+    const auto faces = FacesOf(w("标签1")->font(), Q("全码汉字lx1Ii"));
+    for (const char* latin : {"l", "x", "1", "I", "i"}) EXPECT_EQ(faces.at(Q(latin)), Q("dejavu sans")) << latin;
+    for (const char* chinese : {"全", "码", "汉", "字"}) EXPECT_EQ(faces.at(Q(chinese)), Q("ar pl uming cn")) << chinese;
+    EXPECT_EQ(FacesOf(w("编辑框1")->font(), Q("lx")).at(Q("l")), Q("dejavu sans"));
+    // Item and captions stay as they were.
+    EXPECT_EQ(FacesOf(w("标签2")->font(), Q("累")).at(Q("累")), Q("ar pl ukai cn"));
+    EXPECT_EQ(FacesOf(w("按钮2")->font(), Q("一级简码")).at(Q("一")), Q("ar pl uming cn"));
+}
+
+TEST_F(MainWindowLayout, ListButtonStaysPressedWhileMarkedCaptionUnchanged) {
+    auto* b = as<QPushButton>("按钮5");
+    const Ctl button{WindowId::Main, "按钮5"};
+    EXPECT_FALSE(tk.checked(button));
+    tk.setChecked(button, true);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_TRUE(tk.checked(button));
+    EXPECT_EQ(b->text(), Q("四码字"));
+    tk.setChecked(button, false);
+    EXPECT_FALSE(b->isChecked());
+    // Unmarking a button that was never marked leaves it an ordinary push button.
+    tk.setChecked(Ctl{WindowId::Main, "按钮6"}, false);
+    EXPECT_FALSE(as<QPushButton>("按钮6")->isCheckable());
+}
+
+TEST_F(MainWindowLayout, ClicksLeaveTheFocusInTheCodeBox) {
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    QWidget* edit = w("编辑框1");
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    for (const char* name : {"选择框1", "选择框2", "选择框3", "选择框4", "按钮1", "按钮2", "按钮16"}) {
+        EXPECT_EQ(w(name)->focusPolicy(), Qt::TabFocus) << name;
+        QTest::mouseClick(w(name), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(edit->hasFocus()) << name;
+    }
+    EXPECT_EQ(sink.clicks.size(), 7u);
+    QTest::keyClick(edit, Qt::Key_Tab);  // Tab still reaches them
+    EXPECT_FALSE(edit->hasFocus());
+}
+
+TEST_F(MainWindowLayout, ScreenReaderRoles) {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(main);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), main->windowTitle());
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(w("状态条1"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::StatusBar);
+    ASSERT_EQ(bar->childCount(), 4);
+    tk.setPaneText(kStatusBar, 2, gbk::G("速度：3"));
+    EXPECT_EQ(bar->child(2)->text(QAccessible::Name), Q("速度：3"));
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(w("编辑框1"));
+    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_EQ(edit->text(QAccessible::Name), Q("编码"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w("按钮7"))->text(QAccessible::Name), Q("常用字"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w("选择框4"))->text(QAccessible::Name), Q("拆字键位"));
 }
 
 TEST_F(MainWindowLayout, StatusBarPanes) {
@@ -291,6 +370,8 @@ TEST_F(LookupWindow, CodeBoxesAreSunkenGreenOnWhite) {
         EXPECT_EQ(box->palette().color(QPalette::WindowText), QColor(0x00, 0x80, 0x00));
         EXPECT_EQ(box->palette().color(QPalette::Window), QColor(Qt::white));
         EXPECT_EQ(QFontInfo(box->font()).pixelSize(), 16);
+        EXPECT_EQ(FacesOf(box->font(), Q("lx")).at(Q("l")), Q("dejavu sans"));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(tk.window(WindowId::Lookup))->role(), QAccessible::Dialog);
         tk.setCaption(ui::lookup::kFull, "trnt");
         EXPECT_EQ(tk.caption(ui::lookup::kFull), "trnt");
         EXPECT_TRUE(qobject_cast<QPushButton*>(tk.widget(ui::lookup::kButton1))->isDefault());
