@@ -10,6 +10,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
 
@@ -120,6 +121,26 @@ def pictures_and_pcx():
         put("fuzz_pictures", "png_huge_header", bytes(png))
 
 
+def picture_bombs():
+    """Pictures whose structure, not their size, would cost a decoder its time."""
+    with tempfile.TemporaryDirectory() as tmp:
+        src = os.path.join(tmp, "p.jpg")
+        subprocess.run(["convert", "-size", "16x16", "gradient:red-blue", "-interlace", "JPEG", src], check=True)
+        with open(src, "rb") as f:
+            jpg = f.read()
+    last = jpg.rindex(b"\xff\xda")
+    scan = jpg[last:-2]
+    put("fuzz_pictures", "jpeg_scan_bomb", jpg[:-2] + scan * 20 + b"\xff\xd9")
+    frame = (b"\x21\xf9\x04\x00\x00\x00\x00\x00" + b"\x2c" + struct.pack("<HHHH", 0, 0, 1, 1) +
+             b"\x00\x02\x02\x44\x01\x00")
+    put("fuzz_pictures", "gif_frame_bomb",
+        b"GIF89a" + struct.pack("<HH", 4096, 4096) + b"\x80\x00\x00" + bytes(6) + frame * 1001 + b";")
+    with open(os.path.join(ROOT, "fuzz_pictures", "png"), "rb") as f:
+        png = f.read()
+    empty = struct.pack(">I", 0) + b"prVt" + struct.pack(">I", zlib.crc32(b"prVt"))
+    put("fuzz_pictures", "png_chunk_bomb", png[:33] + empty * 200 + png[33:])
+
+
 def databases():
     schema = ("CREATE TABLE CharCodeTable(Character TEXT, ShortCode1 TEXT, ShortCode2 TEXT,"
               " ShortCode3 TEXT, FullCode TEXT);")
@@ -162,6 +183,7 @@ if __name__ == "__main__":
     lists_and_drill()
     gbk_and_ini()
     pictures_and_pcx()
+    picture_bombs()
     databases()
     for d in sorted(os.listdir(ROOT)):
         files = os.listdir(os.path.join(ROOT, d))

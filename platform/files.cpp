@@ -7,40 +7,56 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 namespace platform::files {
 
-std::string ReadWhole(const std::string& utf8Path) {
+std::string ReadWhole(const std::string& utf8Path, size_t maxBytes) {
     // Non-blocking open: a FIFO in place of a file must not wait for a writer.
     const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return {};
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
+        static_cast<uintmax_t>(st.st_size) > maxBytes) {
         ::close(fd);
         return {};
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     // One buffer of the final size, plus a byte so the end of the file is seen
-    // without growing (and so copying) a large text.
+    // without growing (and so copying) a large text. A file that grows while
+    // being read may grow up to the limit; one byte more and it is refused.
+    const size_t cap = maxBytes + 1;
     std::string data;
-    data.resize(static_cast<size_t>(st.st_size) + 1);
-    size_t got = 0;
-    while (true) {
-        if (got == data.size()) data.resize(data.size() * 2);  // the file grew while being read
-        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return {};
+    try {
+        data.resize(static_cast<size_t>(st.st_size) + 1);
+        size_t got = 0;
+        while (true) {
+            if (got == data.size()) {
+                if (data.size() >= cap) {
+                    ::close(fd);
+                    return {};
+                }
+                data.resize(data.size() > cap / 2 ? cap : data.size() * 2);
+            }
+            const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                return {};
+            }
+            if (n == 0) break;
+            got += static_cast<size_t>(n);
         }
-        if (n == 0) break;
-        got += static_cast<size_t>(n);
+        data.resize(got);
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        return {};
     }
     ::close(fd);
-    data.resize(got);
     return data;
 }
 
@@ -87,8 +103,34 @@ std::vector<std::string> ListMatching(const std::string& utf8Dir, const std::str
 std::string ExecutableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return ".";
+    if (ec || !exe.has_parent_path()) return {};
     return exe.parent_path().string();
+}
+
+namespace {
+
+std::string openExecutableDir() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.has_parent_path() || !exe.has_filename()) return {};
+    const int fd = ::open(exe.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    // The folder opened must be the one holding this very executable, not one
+    // put in its place since the link was read.
+    struct stat inFolder {}, running {};
+    if (::fstatat(fd, exe.filename().c_str(), &inFolder, 0) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
+        inFolder.st_dev != running.st_dev || inFolder.st_ino != running.st_ino) {
+        ::close(fd);
+        return {};
+    }
+    return "/proc/self/fd/" + std::to_string(fd);  // kept open until the process ends
+}
+
+}  // namespace
+
+const std::string& ExecutableDirHandlePath() {
+    static const std::string path = openExecutableDir();
+    return path;
 }
 
 }  // namespace platform::files

@@ -9,6 +9,28 @@ namespace {
 unsigned at(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
 uint32_t le16(std::string_view b, size_t i) { return at(b, i) | (at(b, i + 1) << 8); }
 uint32_t le32(std::string_view b, size_t i) { return le16(b, i) | (le16(b, i + 2) << 16); }
+uint32_t be32(std::string_view b, size_t i) { return (at(b, i) << 24) | (at(b, i + 1) << 16) | (at(b, i + 2) << 8) | at(b, i + 3); }
+
+// Steps over one scan's entropy-coded data, where 0xFF is always followed by
+// 0x00, a restart marker or more 0xFF; i ends on the 0xFF of the next marker.
+void skipEntropyData(std::string_view b, size_t& i) {
+    const size_t n = b.size();
+    while (i + 1 < n) {
+        if (at(b, i) != 0xFF) {
+            ++i;
+            continue;
+        }
+        const unsigned next = at(b, i + 1);
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
+            i += 2;
+        } else if (next == 0xFF) {
+            ++i;
+        } else {
+            return;
+        }
+    }
+    i = n;
+}
 
 // Segments up to the end-of-image marker, stepping over entropy-coded data
 // (where 0xFF is always followed by 0x00, a restart marker or more 0xFF).
@@ -27,20 +49,7 @@ bool jpegComplete(std::string_view b) {
         if (len < 2 || i + len > n) return false;
         i += len;
         if (marker != 0xDA) continue;
-        while (i + 1 < n) {
-            if (at(b, i) != 0xFF) {
-                ++i;
-                continue;
-            }
-            const unsigned next = at(b, i + 1);
-            if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
-                i += 2;
-            } else if (next == 0xFF) {
-                ++i;
-            } else {
-                break;  // the next marker
-            }
-        }
+        skipEntropyData(b, i);
         if (i + 1 >= n) return false;
     }
 }
@@ -107,7 +116,74 @@ bool bmpComplete(std::string_view b) {
     return offset + pixels <= n;
 }
 
+// Scans up to the end-of-image marker (or wherever the structure ends).
+int jpegScans(std::string_view b) {
+    const size_t n = b.size();
+    size_t i = 2;
+    int scans = 0;
+    while (i < n && at(b, i) == 0xFF) {
+        while (i < n && at(b, i) == 0xFF) ++i;
+        if (i >= n) break;
+        const unsigned marker = at(b, i++);
+        if (marker == 0xD9) break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (i + 2 > n) break;
+        i += (at(b, i) << 8) | at(b, i + 1);
+        if (marker != 0xDA) continue;
+        if (++scans > kMaxJpegScans) break;
+        skipEntropyData(b, i);
+    }
+    return scans;
+}
+
+// Image descriptors before the trailer (or wherever the structure ends).
+int gifFrames(std::string_view b) {
+    const size_t n = b.size();
+    size_t i = 13;
+    if (at(b, 10) & 0x80) i += 3u * (2u << (at(b, 10) & 7));
+    int frames = 0;
+    while (i < n && frames <= kMaxGifFrames) {
+        const unsigned block = at(b, i);
+        if (block == 0x21) {
+            i += 2;
+        } else if (block == 0x2C) {
+            if (i + 10 > n) break;
+            ++frames;
+            const unsigned flags = at(b, i + 9);
+            i += 10;
+            if (flags & 0x80) i += 3u * (2u << (flags & 7));
+            i += 1;
+        } else {
+            break;
+        }
+        if (!skipSubBlocks(b, i)) break;
+    }
+    return frames;
+}
+
+// Chunks up to IEND (or wherever the structure ends).
+int pngChunks(std::string_view b) {
+    const size_t n = b.size();
+    size_t i = 8;
+    int chunks = 0;
+    while (i + 12 <= n && chunks <= kMaxPngChunks) {
+        const size_t len = be32(b, i);
+        ++chunks;
+        if (b.substr(i + 4, 4) == "IEND") break;
+        if (len > n - i - 12) break;
+        i += 12 + len;
+    }
+    return chunks;
+}
+
 }  // namespace
+
+bool PictureWorkIsBounded(std::string_view b) {
+    if (b.size() >= 3 && at(b, 0) == 0xFF && at(b, 1) == 0xD8 && at(b, 2) == 0xFF) return jpegScans(b) <= kMaxJpegScans;
+    if (b.size() >= 13 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a")) return gifFrames(b) <= kMaxGifFrames;
+    if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8)) return pngChunks(b) <= kMaxPngChunks;
+    return true;
+}
 
 bool PictureLooksComplete(std::string_view b) {
     if (b.size() >= 3 && at(b, 0) == 0xFF && at(b, 1) == 0xD8 && at(b, 2) == 0xFF) return jpegComplete(b);

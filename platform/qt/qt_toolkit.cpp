@@ -596,8 +596,8 @@ PictureHandle QtToolkit::loadPicture(const std::string& path) {
     if (path.empty() || !gbk::ToUtf8Strict(path, utf8)) return nullptr;
     const QFileInfo info(QString::fromStdString(utf8));
     if (!info.isFile() || info.size() > kMaxPictureFileBytes) return nullptr;
-    const std::string bytes = files::ReadWhole(utf8);
-    if (bytes.empty() || !PictureLooksComplete(bytes)) return nullptr;
+    const std::string bytes = files::ReadWhole(utf8, static_cast<size_t>(kMaxPictureFileBytes));
+    if (bytes.empty() || !PictureLooksComplete(bytes) || !PictureWorkIsBounded(bytes)) return nullptr;
 
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
@@ -634,12 +634,26 @@ void QtToolkit::writeText(const Ctl& canvas, const std::string& text) {
     if (Canvas* c = d_->canvas(canvas)) c->writeText(toQt(text));
 }
 
-std::string QtToolkit::executableDir() { return gbk::FromUtf8(files::ExecutableDir()); }
+// The program's texts are GBK. A folder whose name GBK spells exactly is
+// handed over in GBK; any other (ñ, 한글, a byte that is no UTF-8) as the ASCII
+// path of a handle on that very folder, never as a lossy spelling that could
+// name another folder. Without either, a text no path conversion accepts: then
+// every file counts as missing, and no other folder is read in its place.
+std::string QtToolkit::executableDir() {
+    static constexpr char kNoFolder[] = "\xFF";
+    const std::string native = files::ExecutableDir();
+    std::string gbkDir, back;
+    if (!native.empty() && gbk::FromUtf8Strict(native, gbkDir) && gbk::ToUtf8Strict(gbkDir, back) && back == native)
+        return gbkDir;
+    const std::string& handle = files::ExecutableDirHandlePath();
+    return handle.empty() ? std::string(kNoFolder) : handle;
+}
 
 std::string QtToolkit::readWholeFile(const std::string& path) {
     std::string utf8;
     if (path.empty() || !gbk::ToUtf8Strict(path, utf8)) return {};
-    return files::ReadWhole(utf8);
+    // The program reads its practice lists through here.
+    return files::ReadWhole(utf8, files::kMaxListBytes);
 }
 
 std::vector<std::string> QtToolkit::listFiles(const std::string& dir, const std::string& pattern) {
@@ -655,14 +669,23 @@ std::vector<std::string> QtToolkit::listFiles(const std::string& dir, const std:
 }
 
 std::string QtToolkit::readSetting(const std::string& iniPath, const std::string& section, const std::string& key) {
-    if (section.empty() || key.empty()) return {};
-    return ini::Lookup(readWholeFile(iniPath), section, key);
+    std::string utf8;
+    if (section.empty() || key.empty() || iniPath.empty() || !gbk::ToUtf8Strict(iniPath, utf8)) return {};
+    return ini::Lookup(files::ReadWhole(utf8, files::kMaxSettingsBytes), section, key);
 }
 
 void QtToolkit::openItem(const std::string& path) {
     std::string utf8;
     if (path.empty() || !gbk::ToUtf8Strict(path, utf8)) return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(utf8)));
+    // Another program opens the folder: the handle path means nothing to it, the real name does.
+    const std::string& handle = files::ExecutableDirHandlePath();
+    if (!handle.empty() && utf8.compare(0, handle.size(), handle) == 0 &&
+        (utf8.size() == handle.size() || utf8[handle.size()] == '/'))
+        utf8 = files::ExecutableDir() + utf8.substr(handle.size());
+    // A name that is no UTF-8 cannot be passed on as a URL without naming something else.
+    const QString local = QString::fromStdString(utf8);
+    if (local.toStdString() != utf8) return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(local));
 }
 
 void QtToolkit::openWebAddress(const std::string& address) {

@@ -45,9 +45,9 @@ TEST(Files, ReadWholeAndListing) {
     std::ofstream(dir / "a.mp3") << std::string("a\0z", 3);
     std::ofstream(dir / "C.MP3") << "c";
     std::ofstream(dir / "notes.txt") << "n";
-    EXPECT_EQ(platform::files::ReadWhole((dir / "a.mp3").string()), std::string("a\0z", 3));
-    EXPECT_EQ(platform::files::ReadWhole((dir / "missing").string()), "");
-    EXPECT_EQ(platform::files::ReadWhole(dir.string()), "");  // a directory reads as nothing
+    EXPECT_EQ(platform::files::ReadWhole((dir / "a.mp3").string(), 16), std::string("a\0z", 3));
+    EXPECT_EQ(platform::files::ReadWhole((dir / "missing").string(), 16), "");
+    EXPECT_EQ(platform::files::ReadWhole(dir.string(), 16), "");  // a directory reads as nothing
     EXPECT_EQ(platform::files::ListMatching(dir.string(), "*.mp3"),
               (std::vector<std::string>{"C.MP3", "a.mp3", "b.mp3"}));  // the folder old.mp3 is skipped
     EXPECT_TRUE(platform::files::ListMatching((dir / "none").string(), "*").empty());

@@ -7,7 +7,6 @@
 // and both folders are exactly as they were.
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -16,8 +15,6 @@
 #include <thread>
 
 #include "support.h"
-
-extern char** environ;
 
 namespace reliability {
 namespace {
@@ -49,53 +46,6 @@ std::string Listing(const std::map<std::string, Entry>& a, const std::map<std::s
     for (const auto& [path, entry] : a)
         if (!b.count(path)) diff += "gone: " + path + "\n";
     return diff;
-}
-
-struct ChildRun {
-    int status = -1;  // as waitpid gives it
-    std::string out;
-};
-
-// Runs argv[0] with extra environment, stdout and stderr into outFile; kills it
-// after `seconds` (the way the real program has to be ended: nobody presses Esc).
-ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
-          double seconds, bool killWhenDue) {
-    std::vector<std::string> environment = env;
-    for (char** e = environ; *e; ++e) {
-        const std::string var = *e;
-        const std::string name = var.substr(0, var.find('='));
-        bool overridden = false;
-        for (const auto& mine : env) overridden = overridden || mine.rfind(name + "=", 0) == 0;
-        if (!overridden) environment.push_back(var);
-    }
-    std::vector<char*> args, envp;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    ChildRun run;
-    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return run;
-    const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (true) {
-        const pid_t done = ::waitpid(pid, &run.status, WNOHANG);
-        if (done == pid) break;
-        if (std::chrono::steady_clock::now() > due) {
-            ::kill(pid, killWhenDue ? SIGTERM : SIGKILL);
-            ::waitpid(pid, &run.status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    run.out = ReadFile(outFile);
-    return run;
 }
 
 class WritesNothing : public ::testing::Test {

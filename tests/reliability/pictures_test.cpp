@@ -7,6 +7,7 @@
 #include <QImageWriter>
 
 #include "platform/pcx.h"
+#include "platform/qt/picture_check.h"
 #include "support.h"
 
 namespace reliability {
@@ -113,6 +114,98 @@ std::string PngHeader(uint32_t w, uint32_t h) {
     return p + PngChunk("IEND", "");
 }
 
+// A progressive JPEG whose last scan is repeated `copies` times: each scan is
+// cheap to store and costs the decoder a pass over the whole picture.
+std::string JpegScanBomb(int side, int copies) {
+    QImage image(side, side, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(image));
+    const std::string j = out.toStdString();
+    // Walk the segments to the start and end of the last scan (its header and data).
+    size_t i = 2, lastScan = 0, eoi = 0;
+    while (i + 2 <= j.size()) {
+        const unsigned marker = static_cast<unsigned char>(j[i + 1]);
+        if (marker == 0xD9) {
+            eoi = i;
+            break;
+        }
+        if (i + 4 > j.size()) break;
+        const size_t len = (static_cast<unsigned char>(j[i + 2]) << 8) | static_cast<unsigned char>(j[i + 3]);
+        size_t next = i + 2 + len;
+        if (marker == 0xDA) {
+            lastScan = i;
+            while (next + 1 < j.size() && !(j[next] == '\xFF' && j[next + 1] != '\0' &&
+                                            !(static_cast<unsigned char>(j[next + 1]) >= 0xD0 &&
+                                              static_cast<unsigned char>(j[next + 1]) <= 0xD7)))
+                ++next;
+        }
+        i = next;
+    }
+    EXPECT_TRUE(lastScan && eoi) << "no scan found";
+    const std::string scan = j.substr(lastScan, eoi - lastScan);
+    std::string bomb = j.substr(0, eoi);
+    for (int k = 0; k < copies; ++k) bomb += scan;
+    return bomb + "\xFF\xD9";
+}
+
+// A GIF with a large screen and many one-pixel frames; only the first is shown.
+std::string GifFrameBomb(int side, int frames) {
+    std::string g = "GIF89a" + le16(side) + le16(side) + std::string("\x80\x00\x00", 3) + std::string(6, '\0');
+    const std::string frame = std::string("\x21\xF9\x04\x00\x00\x00\x00\x00", 8) + "\x2C" + le16(0) + le16(0) +
+                              le16(1) + le16(1) + std::string("\x00\x02\x02\x44\x01\x00", 6);
+    for (int k = 0; k < frames; ++k) g += frame;
+    return g + ";";
+}
+
+// A PNG of a 16 x 16 grey picture with `chunks` empty private chunks before its data.
+std::string PngChunkBomb(int chunks) {
+    std::string p = "\x89PNG\r\n\x1A\n";
+    p += PngChunk("IHDR", be32(16) + be32(16) + std::string("\x08\x00\x00\x00\x00", 5));
+    const std::string empty = PngChunk("prVt", "");
+    for (int k = 0; k < chunks; ++k) p += empty;
+    const std::string one = Encode(QImage(16, 16, QImage::Format_Grayscale8), "png");
+    const size_t idat = one.find("IDAT") - 4;
+    return p + one.substr(idat);
+}
+
+// An interlaced (Adam7) PNG at the size cap, of one colour, so that it is tiny
+// on disk. Qt writes no interlaced PNG.
+std::string PngInterlacedLargest() {
+    const uint32_t side = platform::pcx::kMaxSide;
+    const int bytesPerPixel = 4;
+    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const auto& p : pass) {
+        const uint32_t w = (side - p[0] + p[2] - 1) / p[2], h = (side - p[1] + p[3] - 1) / p[3];
+        const QByteArray row = QByteArray(1, '\0') + QByteArray(static_cast<qsizetype>(w) * bytesPerPixel, '\x7F');
+        for (uint32_t y = 0; y < h; ++y) raw += row;
+    }
+    const QByteArray zlib = qCompress(raw, 9).mid(4);  // qCompress puts the length in front
+    std::string p = "\x89PNG\r\n\x1A\n";
+    p += PngChunk("IHDR", be32(side) + be32(side) + std::string("\x08\x06\x00\x00\x01", 5));
+    for (qsizetype i = 0; i < zlib.size(); i += 8192) p += PngChunk("IDAT", zlib.mid(i, 8192).toStdString());
+    return p + PngChunk("IEND", "");
+}
+
+// PCX at the size cap, four planes, every line one long run after another.
+std::string PcxRunBomb() {
+    const int side = platform::pcx::kMaxSide;
+    std::string f(128, '\0');
+    f[0] = 0x0A, f[1] = 5, f[2] = 1, f[3] = 8;
+    f.replace(8, 4, le16(side - 1) + le16(side - 1));
+    f[65] = 4;
+    f.replace(66, 4, le16(side) + le16(1));
+    const size_t total = size_t(side) * side * 4;
+    for (size_t done = 0; done < total; done += 63) f += std::string("\xFF\x80", 2);
+    return f;
+}
+
 class PictureFiles : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(drawer.loadWindow(WindowId::Main, false)); }
@@ -216,6 +309,39 @@ TEST_F(PictureFiles, HugeSizesInTheHeaderGiveNoPictureAndNoBigAllocation) {
         }
     }
     ASSERT_NE(load(smallPng), nullptr);  // the same path takes an ordinary picture
+}
+
+// Pictures small on disk that would cost a decoder a long time: each is refused
+// or shown within a moment, so the window never freezes on one. The figures
+// are recorded; the bound only catches a freeze.
+TEST_F(PictureFiles, CraftedPicturesCostAMomentAtMost) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {"jpeg 4096 x 4096 with 1000 extra scans", JpegScanBomb(4096, 1000), false},
+        {"gif 4096 x 4096 screen, 200000 frames", GifFrameBomb(4096, 200000), false},
+        {"png with 1000000 private chunks", PngChunkBomb(1000000), false},
+        {"png 4096 x 4096, interlaced", PngInterlacedLargest(), true},
+        {"pcx 4096 x 4096 of long runs", PcxRunBomb(), true},
+        // Real files of the same kinds, up to the limits, are shown.
+        {"jpeg, the standard progression", JpegScanBomb(64, 0), true},
+        {"jpeg with as many scans as allowed", JpegScanBomb(64, platform::qt::kMaxJpegScans - 10), true},
+        {"jpeg with one scan more", JpegScanBomb(64, platform::qt::kMaxJpegScans - 9), false},
+        {"gif with as many frames as allowed", GifFrameBomb(16, platform::qt::kMaxGifFrames), true},
+        {"gif with one frame more", GifFrameBomb(16, platform::qt::kMaxGifFrames + 1), false},
+        {"png with many chunks, within the limit", PngChunkBomb(platform::qt::kMaxPngChunks - 10), true},
+        {"png with more chunks than allowed", PngChunkBomb(platform::qt::kMaxPngChunks), false},
+    };
+    for (const auto& c : cases) {
+        platform::PictureHandle picture;
+        const double took = SecondsOf([&] { picture = load(c.bytes); });
+        std::printf("%-45s %9zu bytes %8.1f ms\n", c.what, c.bytes.size(), took * 1000);
+        RecordProperty(std::string(c.what) + " ms", static_cast<int>(took * 1000));
+        EXPECT_EQ(picture != nullptr, c.shown) << c.what;
+        EXPECT_LT(took, 1.0 * kSlow) << c.what;
+    }
 }
 
 TEST_F(PictureFiles, PicturesUpTo4096PixelsASideAreShown) {

@@ -81,6 +81,7 @@ private:
 
     void practise() {
         Check(pane(0) == "已完成：0", "start-up shows the first item: " + pane(0));
+        if (QWidget* main = tk_.window(WindowId::Main)) Say("title " + main->windowTitle().toStdString());
         for (const auto& list : practice::PracticeLists()) {
             find<QPushButton>(Ctl{WindowId::Main, list.button})->click();
             const std::string code = st_.ExpectedCode;

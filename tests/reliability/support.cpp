@@ -1,9 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <atomic>
+#include <thread>
 #include <cstdlib>
 #include <new>
+
+extern char** environ;
 
 namespace {
 
@@ -86,6 +94,46 @@ void MakeTable(const std::string& utf8Path, const std::vector<CodeRow>& rows, co
     sql += extraSql;
     const std::string err = RunSql(utf8Path, sql);
     ASSERT_EQ(err, "") << utf8Path;
+}
+
+ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
+               double seconds, bool killWhenDue) {
+    std::vector<std::string> environment = env;
+    for (char** e = environ; *e; ++e) {
+        const std::string var = *e;
+        const std::string name = var.substr(0, var.find('='));
+        bool overridden = false;
+        for (const auto& mine : env) overridden = overridden || mine.rfind(name + "=", 0) == 0;
+        if (!overridden) environment.push_back(var);
+    }
+    std::vector<char*> args, envp;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    ChildRun run;
+    const int rc = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return run;
+    const auto due = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        const pid_t done = ::waitpid(pid, &run.status, WNOHANG);
+        if (done == pid) break;
+        if (std::chrono::steady_clock::now() > due) {
+            ::kill(pid, killWhenDue ? SIGTERM : SIGKILL);
+            ::waitpid(pid, &run.status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    run.out = ReadFile(outFile);
+    return run;
 }
 
 }  // namespace reliability

@@ -230,6 +230,16 @@ struct ProgramRig {
     std::vector<std::pair<std::string, std::string>>& messages() { return screen.messages; }
 };
 
+struct ChildRun {
+    int status = -1;  // as waitpid gives it
+    std::string out;
+};
+
+// Runs argv[0] with extra environment, stdout and stderr into outFile; kills it
+// after `seconds` (the way the real program has to be ended: nobody presses Esc).
+ChildRun Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outFile,
+               double seconds, bool killWhenDue);
+
 // GBK literal of "已完成：" and a count, as pane 0 shows it.
 inline std::string DonePane(int n) { return G("已完成：") + std::to_string(n); }
 
