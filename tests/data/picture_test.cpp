@@ -251,6 +251,27 @@ TEST(DataPicture, StrokesTakeTheColourOfTheirRoot) {
     EXPECT_EQ(PixelsNear(plain, ZoneInk('c'), square), 0);
 }
 
+// A root's own strokes may come in another order in the outline: each stroke
+// still falls into its root's run. Strokes that cross into another root's run do not fit.
+TEST(DataPicture, OutlineMayOrderARootsOwnStrokesDifferently) {
+    const auto outline = [](const char* kinds) {
+        std::string json = "{\"strokes\":[", medians = "\"medians\":[";
+        for (const char* k = kinds; *k; ++k) {
+            json += std::string(k == kinds ? "" : ",") + "\"M 0 0 L 10 0 L 10 10 Z\"";
+            medians += std::string(k == kinds ? "" : ",") +
+                       (*k == '1' ? "[[100,500],[900,500]]" : "[[500,900],[500,100]]");
+        }
+        Outline o;
+        EXPECT_TRUE(ParseOutline(json + "]," + medians + "]}", o));
+        return o;
+    };
+    const Split split{"十", "fgh", {"十", "丨"}, "fh", false, {"12", "2"}};
+    EXPECT_TRUE(OutlineFitsSplit(outline("122"), split));
+    EXPECT_TRUE(OutlineFitsSplit(outline("212"), split));   // 十 written vertical first
+    EXPECT_FALSE(OutlineFitsSplit(outline("221"), split));  // a stroke of one root in the other's run
+    EXPECT_FALSE(OutlineFitsSplit(outline("12"), split));
+}
+
 TEST(DataPicture, IndexedCopyStaysCloseToTheOriginal) {
     const Split split{"的", "rqyy", {"白", "勹", "丶"}, "rqy", false, {}};
     for (const Split* s : {static_cast<const Split*>(nullptr), &split}) {

@@ -675,7 +675,26 @@ bool OutlineFitsSplit(const Outline& outline, const Split& split) {
     if (split.strokeRuns.empty() || split.strokeRuns.size() != split.keys.size()) return false;
     std::string strokes;
     for (const std::string& run : split.strokeRuns) strokes += run;
-    return OutlineMatches(outline, strokes);
+    if (OutlineMatches(outline, strokes)) return true;
+    if (outline.strokes.size() != strokes.size()) return false;
+    // A stroke's colour depends only on the root whose run it falls into: an
+    // outline that writes a root's own strokes in another order still colours
+    // right, as long as each run holds the kinds of that root's strokes.
+    const std::string kinds = StrokeKinds(outline);
+    size_t at = 0;
+    for (const std::string& run : split.strokeRuns) {
+        std::string open = run;  // the run's strokes not yet matched
+        for (size_t i = at; i < at + run.size(); ++i) {
+            const char k = kinds[i];
+            if (k == '?') continue;
+            size_t hit = open.find(k);
+            if (hit == std::string::npos && k == '5') hit = open.find('2');  // a vertical with a long hook
+            if (hit == std::string::npos) return false;
+            open.erase(hit, 1);
+        }
+        at += run.size();
+    }
+    return true;
 }
 
 QImage RenderPicture(const PictureSpec& item, const Fonts& fonts, PictureStats* stats) {
