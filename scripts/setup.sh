@@ -6,7 +6,7 @@ set -euo pipefail
 kind=${1:-run}
 
 run_pkgs=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config fonts-dejavu-core
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev libsdl2-mixer-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +210,18 @@ TEST_F(DataBuild, KnownAnswers) {
     EXPECT_EQ(table_["纛"].full, "gxgi");
     EXPECT_EQ(table_["纛"].s3, "");
     EXPECT_EQ(table_["齰"].s2, "hb");
+    // The standard level-two grid where the Debian table differs; the displaced
+    // characters keep their other codes and change lists.
+    for (const auto& [ch, code] : std::vector<std::pair<std::string, std::string>>{
+             {"胩", "eh"}, {"噗", "ko"}, {"赕", "mo"}, {"镄", "qx"}, {"鼐", ""}, {"咪", ""}, {"嶙", ""}, {"镪", ""}})
+        EXPECT_EQ(table_[ch].s2, code) << ch;
+    const auto holds = [&](const std::string& list, const std::string& ch) {
+        const std::vector<std::string>& items = lists_[list];
+        return std::find(items.begin(), items.end(), ch) != items.end();
+    };
+    for (const char* ch : {"胩", "噗", "赕", "镄"}) EXPECT_TRUE(holds("按码分类/2.txt", ch)) << ch;
+    for (const char* ch : {"鼐", "嶙", "镪"}) EXPECT_TRUE(holds("按码分类/3.txt", ch)) << ch;
+    EXPECT_TRUE(holds("按码分类/4.txt", "咪"));
 
     size_t s1 = 0, s2 = 0;
     std::set<std::string> level2Codes;

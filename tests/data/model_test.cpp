@@ -2,6 +2,7 @@
 // The derivation rules of the data builder on small hand-made tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "platform/gbk.h"
@@ -265,6 +266,48 @@ TEST(DataUnihan, ReadsKtghLinesInIndexOrder) {
 
     std::istringstream bad("U+ZZ\tkTGH\t2013:1\n");
     EXPECT_FALSE(ParseTgh(bad, out, error));
+}
+
+// The standard level-two grid overrides the source table's two-letter codes.
+TEST(DataLevelTwo, GridGivesItsSlotsAndTheDisplacedCharactersChangeClass) {
+    const CodeTable source = DeriveCodeTable(Parse(
+        "...\n"
+        "鼐\teh\t643000\n胩\tehh\t105000\n鼐\tehn\t643000\n胩\tehhy\t105000\n鼐\tehnn\t643000\n"
+        "咪\tko\t61900000\n咪\tkoy\t61900000\n噗\tkog\t8260000\n噗\tkogy\t8260000\n"
+        "经\txc\t700\n经\txcag\t500\n"));
+    ASSERT_EQ(Of(source, "鼐"), (Fields{"", "eh", "ehn", "ehnn"}));
+    std::map<std::string, std::string> grid;
+    std::string error;
+    std::istringstream in("# comment\ne\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n"
+                          "k\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n");
+    ASSERT_TRUE(ParseLevelTwoTable(in, grid, error)) << error;
+    EXPECT_EQ(grid, (std::map<std::string, std::string>{{"eh", "胩"}}));
+
+    CodeTable table = source;
+    std::vector<std::string> changes;
+    ASSERT_TRUE(ApplyLevelTwoTable(table, grid, changes, error)) << error;
+    EXPECT_EQ(Of(table, "胩"), (Fields{"", "eh", "ehh", "ehhy"}));
+    EXPECT_EQ(Of(table, "鼐"), (Fields{"", "", "ehn", "ehnn"}));
+    EXPECT_EQ(Of(table, "咪"), (Fields{"", "", "", "koy"}));  // the grid leaves ko empty here
+    EXPECT_EQ(Of(table, "经"), (Fields{"", "", "", "xcag"}));  // a slot the grid leaves empty
+    EXPECT_NE(std::find(changes.begin(), changes.end(), "eh 胩, not 鼐"), changes.end());
+
+    const PracticeLists lists = BuildLists(table, Parse("...\n"), {}, {}, {});
+    EXPECT_EQ(lists.level2, (std::vector<std::string>{"胩"}));
+    EXPECT_NE(std::find(lists.level3.begin(), lists.level3.end(), "鼐"), lists.level3.end());
+    EXPECT_NE(std::find(lists.fullOnly.begin(), lists.fullOnly.end(), "咪"), lists.fullOnly.end());
+
+    // A grid character whose code does not start with its slot, or one the table lacks.
+    for (const auto& bad : std::vector<std::map<std::string, std::string>>{{{"eg", "胩"}}, {{"eh", "丂"}}}) {
+        CodeTable t = source;
+        EXPECT_FALSE(ApplyLevelTwoTable(t, bad, changes, error));
+        EXPECT_FALSE(error.empty());
+    }
+    for (const char* text : {"e\t胩\n", "e\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\ne\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n",
+                             "ee\t〇\n"}) {
+        std::istringstream bad(text);
+        EXPECT_FALSE(ParseLevelTwoTable(bad, grid, error)) << text;
+    }
 }
 
 TEST(DataRoots, ReadsKeysAndRejectsMalformedLines) {

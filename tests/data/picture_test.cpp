@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 
+#include <map>
+
 #include "tools/databuilder/render.h"
 
 using namespace databuilder;
@@ -97,23 +99,128 @@ int Tiles(const QImage& img, int y) {
 
 TEST(DataPicture, SplitPictureShowsOneTileInItsZoneColourPerRoot) {
     const Split two{"汉", "icy", {"氵", "又"}, "ic", false, {}};
-    const Split five{"赢", "ynky", {"亡", "口", "月", "贝", "凡"}, "ykemm", false, {}};
+    const Split four{"赢", "ynky", {"亡", "口", "月", "贝"}, "ykem", false, {}};
     const QImage plain = RenderPicture({"汉", "icy", "", "ic", "", nullptr, nullptr}, TestFonts());
     const QImage withTwo = RenderPicture({"汉", "icy", "", "ic", "", &two, nullptr}, TestFonts());
-    const QImage withFive = RenderPicture({"赢", "ynky", "", "", "", &five, nullptr}, TestFonts());
+    const QImage withFour = RenderPicture({"赢", "ynky", "", "", "", &four, nullptr}, TestFonts());
     ASSERT_EQ(withTwo.size(), QSize(kPictureWidth, kPictureHeight));
-    ASSERT_EQ(withFive.size(), QSize(kPictureWidth, kPictureHeight));
 
     EXPECT_EQ(Tiles(plain, 60), 0);
-    EXPECT_EQ(Tiles(withTwo, 60), 2);
-    EXPECT_EQ(Tiles(withFive, 60), 5);
+    EXPECT_EQ(Tiles(withTwo, 60), 2);  // and the identification letter on a neutral tile
+    EXPECT_EQ(Tiles(withFour, 60), 4);
     const QRect tileRow(0, 58, 110, 24);
     EXPECT_GT(PixelsNear(withTwo, ZoneFill('i'), tileRow), 100);  // 氵 on i: zone 4
     EXPECT_GT(PixelsNear(withTwo, ZoneFill('c'), tileRow), 100);  // 又 on c: zone 5
     EXPECT_EQ(PixelsNear(withTwo, ZoneFill('g'), tileRow), 0);
-    // Key letters under the tiles in the zone's ink.
-    EXPECT_EQ(InkZone(withTwo, QRect(30, 84, 24, 13)), 4);
-    EXPECT_EQ(InkZone(withTwo, QRect(56, 84, 24, 13)), 5);
+    // Key letters under the three tiles (17, 43, 69) in the zone's ink: i c y.
+    EXPECT_EQ(InkZone(withTwo, QRect(17, 84, 24, 13)), 4);
+    EXPECT_EQ(InkZone(withTwo, QRect(43, 84, 24, 13)), 5);
+    EXPECT_EQ(InkZone(withTwo, QRect(69, 84, 24, 13)), 4);
+}
+
+// Every letter of the full code gets a tile: the roots, then what the others stand for.
+TEST(DataPicture, LettersThatAreNoRootGetMarks) {
+    using K = Tile::Kind;
+    const struct {
+        Split split;
+        std::vector<K> kinds;
+        std::vector<std::string> glyphs;
+        int structure;  // of the identification mark, if any
+    } cases[] = {
+        {{"定", "pghu", {"宀", "一", "龰"}, "pgh", false, {}}, {K::Root, K::Root, K::Root, K::Identification},
+         {"宀", "一", "龰", "丶"}, 2},
+        {{"汉", "icy", {"氵", "又"}, "ic", false, {}}, {K::Root, K::Root, K::Identification}, {"氵", "又", "丶"}, 1},
+        {{"困", "lsi", {"囗", "木"}, "ls", false, {}}, {K::Root, K::Root, K::Identification}, {"囗", "木", "丶"}, 3},
+        {{"五", "gghg", {"五"}, "g", false, {}}, {K::Root, K::Stroke, K::Stroke, K::Stroke}, {"五", "一", "丨", "一"}, 0},
+        {{"十", "fgh", {"十"}, "f", false, {}}, {K::Root, K::Stroke, K::Stroke}, {"十", "一", "丨"}, 0},
+        {{"一", "ggll", {"一"}, "g", false, {}}, {K::Root, K::Stroke, K::Filler, K::Filler}, {"一", "一", "", ""}, 0},
+        {{"工", "aaaa", {"工"}, "a", false, {}}, {K::Root, K::KeyName, K::KeyName, K::KeyName}, {"工", "工", "工", "工"}, 0},
+        {{"麓", "ssyx", {"木", "木", "广", "コ", "丨", "二", "比"}, "ssynhfx", false, {}}, std::vector<K>(7, K::Root),
+         {"木", "木", "广", "コ", "丨", "二", "比"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.split.character);
+        const std::vector<Tile> tiles = TilesOf(c.split, c.split.fullCode);
+        ASSERT_EQ(tiles.size(), c.kinds.size());
+        std::string letters;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i].kind, c.kinds[i]) << i;
+            EXPECT_EQ(tiles[i].glyph, c.glyphs[i]) << i;
+            letters += tiles[i].key;
+            if (tiles[i].kind == K::Identification) {
+                EXPECT_EQ(tiles[i].structure, c.structure);
+            }
+        }
+        EXPECT_EQ(letters, c.split.roots.size() > c.split.fullCode.size() ? c.split.keys : c.split.fullCode);
+    }
+}
+
+// Roots that no face has as one glyph still get ink, and 亠口 is one tile.
+TEST(DataPicture, EveryRootTileHasInk) {
+    for (const char* root : {"𠂉", "亠口", "龶", "⺆", "𠂇", "卩", "土", "龰", "㇏"}) {
+        SCOPED_TRACE(root);
+        EXPECT_NE(ResolveRoot(root, TestFonts()).source, RootDrawing::Source::None);
+        const Split split{"每", "txgu", {root, "⺟", "一"}, "txg", false, {}};
+        PictureStats stats;
+        const QImage img = RenderPicture({"每", "txgu", "", "tx", "txg", &split, nullptr}, TestFonts(), &stats);
+        EXPECT_EQ(stats.tiles, 4);
+        EXPECT_EQ(stats.blankTiles, 0);
+        EXPECT_EQ(Tiles(img, 59), 3);
+    }
+    EXPECT_EQ(ResolveRoot("亠口", TestFonts()).source, RootDrawing::Source::Shape);
+    // A root nothing can draw is counted, so the builder can refuse the picture.
+    const Split none{"每", "txgu", {"\xEE\x80\x80", "⺟", "一"}, "txg", false, {}};
+    PictureStats stats;
+    RenderPicture({"每", "txgu", "", "", "", &none, nullptr}, TestFonts(), &stats);
+    EXPECT_EQ(stats.blankTiles, 1);
+    EXPECT_EQ(stats.blankRoots, std::vector<std::string>{"\xEE\x80\x80"});
+}
+
+// A root no face draws is cut out of a character whose outline fits its split.
+TEST(DataPicture, RootArtCutsMissingRootsFromOutlines) {
+    // Two strokes each for the two roots; unclear medians leave the kinds open.
+    Outline outline;
+    ASSERT_TRUE(ParseOutline("{\"strokes\":[\"M 100 800 L 300 800 L 300 600 Z\",\"M 100 500 L 300 500 L 300 300 Z\","
+                             "\"M 600 800 L 900 800 L 900 600 Z\",\"M 600 500 L 900 500 L 900 300 Z\"],"
+                             "\"medians\":[[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]]]}",
+                             outline));
+    const std::map<std::string, Split> splits = {
+        {"京", {"京", "yiu", {"亠口", "小"}, "yi", false, {"12", "34"}}},
+        {"亭", {"亭", "ypsj", {"亠口", "冖", "丁"}, "yps", false, {}}}};
+    const std::map<std::string, Outline> outlines = {{"京", outline}};
+    RootArt art;
+    art.Build(splits, outlines, TestFonts());
+    const RootDrawing cut = art.Find("亠口", TestFonts());
+    EXPECT_EQ(cut.source, RootDrawing::Source::Outline);
+    EXPECT_EQ(cut.from, "京");
+    EXPECT_EQ(cut.path.boundingRect().toRect(), QRect(100, 100, 200, 500));  // the first two strokes, y down
+    EXPECT_EQ(art.Find("小", TestFonts()).source, RootDrawing::Source::Face);
+}
+
+// Splits of up to eleven roots keep every root glyph at its size in a four-root
+// picture: two rows, then three, never narrower tiles.
+TEST(DataPicture, LongSplitsKeepTheirRootsFullSize) {
+    const auto inkPerRoot = [](int n, int& rows) {
+        Split s{"麝", "ynjf", std::vector<std::string>(static_cast<size_t>(n), "口"), std::string(static_cast<size_t>(n), 'k'),
+                false, {}};
+        PictureStats stats;
+        const QImage img = RenderPicture({"麝", "ynjf", "", "", "", &s, nullptr}, TestFonts(), &stats);
+        rows = stats.rows;
+        EXPECT_EQ(stats.blankTiles, 0);
+        EXPECT_FALSE(stats.smallTiles);
+        int ink = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) ink += Distance(img.pixel(x, y), ZoneInk('k').darker(140)) < 60;
+        return static_cast<double>(ink) / n;
+    };
+    int rows = 0;
+    const double four = inkPerRoot(4, rows);
+    EXPECT_EQ(rows, 1);
+    for (const auto& [n, expectRows] : std::vector<std::pair<int, int>>{{5, 2}, {8, 2}, {9, 3}, {11, 3}}) {
+        const double ink = inkPerRoot(n, rows);
+        EXPECT_EQ(rows, expectRows) << n;
+        EXPECT_NEAR(ink, four, four * 0.1) << n << " roots";
+    }
 }
 
 // With stroke outlines the character itself is drawn stroke by stroke, each in
@@ -142,6 +249,27 @@ TEST(DataPicture, StrokesTakeTheColourOfTheirRoot) {
     EXPECT_GT(PixelsNear(coloured, ZoneInk('i'), square), 200);
     EXPECT_EQ(PixelsNear(plain, ZoneInk('i'), square), 0);
     EXPECT_EQ(PixelsNear(plain, ZoneInk('c'), square), 0);
+}
+
+// A root's own strokes may come in another order in the outline: each stroke
+// still falls into its root's run. Strokes that cross into another root's run do not fit.
+TEST(DataPicture, OutlineMayOrderARootsOwnStrokesDifferently) {
+    const auto outline = [](const char* kinds) {
+        std::string json = "{\"strokes\":[", medians = "\"medians\":[";
+        for (const char* k = kinds; *k; ++k) {
+            json += std::string(k == kinds ? "" : ",") + "\"M 0 0 L 10 0 L 10 10 Z\"";
+            medians += std::string(k == kinds ? "" : ",") +
+                       (*k == '1' ? "[[100,500],[900,500]]" : "[[500,900],[500,100]]");
+        }
+        Outline o;
+        EXPECT_TRUE(ParseOutline(json + "]," + medians + "]}", o));
+        return o;
+    };
+    const Split split{"十", "fgh", {"十", "丨"}, "fh", false, {"12", "2"}};
+    EXPECT_TRUE(OutlineFitsSplit(outline("122"), split));
+    EXPECT_TRUE(OutlineFitsSplit(outline("212"), split));   // 十 written vertical first
+    EXPECT_FALSE(OutlineFitsSplit(outline("221"), split));  // a stroke of one root in the other's run
+    EXPECT_FALSE(OutlineFitsSplit(outline("12"), split));
 }
 
 TEST(DataPicture, IndexedCopyStaysCloseToTheOriginal) {

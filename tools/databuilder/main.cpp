@@ -30,10 +30,13 @@ struct Options {
     std::string font = "/usr/share/fonts/truetype/arphic/ukai.ttc";
     std::string fallbackFont = "/usr/share/fonts/opentype/noto/NotoSerifCJK-Regular.ttc";
     std::string codeFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
+    std::string latinFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
     std::string roots = QINGHE_DATABUILDER_ROOTS;
+    std::string level2 = QINGHE_DATABUILDER_LEVEL2;
     std::string splits;
     std::string outlines;
     std::string out;
+    std::string report;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     ListOptions lists;
     bool noPictures = false;
@@ -46,12 +49,15 @@ void Usage() {
                  "  --unihan FILE      Unihan file with kTGH (plain or .bz2, read through bzip2 -dc)\n"
                  "  --font FILE        Kai face for the characters\n"
                  "  --fallback-font FILE  face for characters the Kai face lacks\n"
-                 "  --code-font FILE   face for code letters (falls back to the Kai face)\n"
+                 "  --code-font FILE   face for labels and short-code text (falls back to the Kai face)\n"
+                 "  --latin-font FILE  face for code letters, with l 1 I i told apart (default DejaVu Sans Bold)\n"
                  "  --roots FILE       roots that are characters (key<TAB>roots)\n"
+                 "  --level2 FILE      the standard level-two grid (key<TAB>25 characters); \"\" keeps the table's\n"
                  "  --splits FILE      root splits (char, code, roots, keys, status); pictures show roots\n"
                  "  --outlines DIR     stroke outlines, DIR/<character>.json; strokes coloured by root\n"
                  "  --max-words2 N     two-character words to keep (default 10000)\n"
                  "  --jobs N           picture threads (default: all cores)\n"
+                 "  --report FILE      write what the pictures show (Markdown); a short form goes to stdout\n"
                  "  --no-pictures      skip the vorel pictures\n");
 }
 
@@ -70,7 +76,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--font") ok = value(o.font);
         else if (a == "--code-font") ok = value(o.codeFont);
         else if (a == "--fallback-font") ok = value(o.fallbackFont);
+        else if (a == "--latin-font") ok = value(o.latinFont);
+        else if (a == "--report") ok = value(o.report);
         else if (a == "--roots") ok = value(o.roots);
+        else if (a == "--level2") ok = value(o.level2);
         else if (a == "--splits") ok = value(o.splits);
         else if (a == "--outlines") ok = value(o.outlines);
         else if (a == "--out") ok = value(o.out);
@@ -125,6 +134,100 @@ int Fail(const std::string& message) {
     return 1;
 }
 
+struct PictureReport {
+    size_t coloured = 0;
+    int blankTiles = 0;
+    std::string blankSample, brief, markdown;
+};
+
+std::string Joined(const std::vector<std::string>& items, size_t limit = 400) {
+    std::string s;
+    for (size_t i = 0; i < items.size() && i < limit; ++i) s += items[i];
+    if (items.size() > limit) s += " …";
+    return s;
+}
+
+// What the pictures teach, in figures: the builder prints a line of it and writes
+// the whole as Markdown beside the other generated reports.
+PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector<PictureStats>& stats,
+                        const std::map<std::string, Split>& splits, const RootArt& art) {
+    PictureReport r;
+    size_t withSplit = 0, ties = 0, strokeComplete = 0, identification = 0, selfRoots = 0, small = 0;
+    std::map<int, size_t> rows;
+    std::vector<std::string> fallbacks, otherCode, black, long8, blank;
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const PictureSpec& s = specs[i];
+        const PictureStats& st = stats[i];
+        if (!s.split) {
+            const auto known = splits.find(s.character);
+            (known == splits.end() ? fallbacks : otherCode).push_back(s.character);
+            continue;
+        }
+        ++withSplit;
+        ties += s.split->tie;
+        strokeComplete += !s.split->strokeRuns.empty();
+        r.coloured += st.coloured;
+        if (!st.coloured) black.push_back(s.character);
+        ++rows[st.rows];
+        small += st.smallTiles;
+        if (s.split->roots.size() >= 8) long8.push_back(s.character);
+        if (st.marks > 0) (s.split->roots.size() == 1 ? selfRoots : identification) += 1;
+        r.blankTiles += st.blankTiles;
+        for (const std::string& root : st.blankRoots) blank.push_back(s.character + "(" + root + ")");
+    }
+    r.blankSample = Joined(blank, 20);
+    std::map<RootDrawing::Source, std::vector<std::string>> bySource;
+    for (const auto& [root, d] : art.resolved())
+        bySource[d.source].push_back(d.source == RootDrawing::Source::Outline ? root + "(" + d.from + ")" : root + " ");
+    const auto pct = [&](size_t n) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.1f%%", withSplit ? 100.0 * static_cast<double>(n) / static_cast<double>(withSplit) : 0.0);
+        return std::string(b);
+    };
+
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "pictures: %zu; %zu with a split (%zu ties, %zu stroke-complete), %zu fallbacks; %zu coloured by "
+                  "root (%s); %zu with an identification tile, %zu roots of their own; %zu in two rows, %zu in three; "
+                  "%d blank tiles\n",
+                  specs.size(), withSplit, ties, strokeComplete, fallbacks.size() + otherCode.size(), r.coloured,
+                  pct(r.coloured).c_str(), identification, selfRoots, rows[2], rows[3], r.blankTiles);
+    r.brief = line;
+
+    std::ostringstream md;
+    md << "# Diagram pictures: what they show\n\n"
+       << "Written by the data builder from the code table, the splits and the stroke outlines.\n\n"
+       << "| | pictures |\n|---|---:|\n"
+       << "| all list characters | " << specs.size() << " |\n"
+       << "| with a split (roots on tiles) | " << withSplit << " |\n"
+       << "| of them ties (several splits rank equally) | " << ties << " |\n"
+       << "| of them stroke-complete (the split gives every stroke, root by root) | " << strokeComplete << " |\n"
+       << "| fallbacks: no split, character and code only | " << fallbacks.size() << " |\n"
+       << "| fallbacks: the split is for another code | " << otherCode.size() << " |\n"
+       << "| strokes coloured by root | " << r.coloured << " (" << pct(r.coloured) << ") |\n"
+       << "| with an identification-letter tile | " << identification << " |\n"
+       << "| roots of their own (key and strokes on tiles) | " << selfRoots << " |\n"
+       << "| tiles in one row / two rows / three rows | " << rows[1] << " / " << rows[2] << " / " << rows[3]
+       << " |\n"
+       << "| more tiles than fit at full size | " << small << " |\n"
+       << "| blank tiles (must be 0) | " << r.blankTiles << " |\n\n";
+    md << "## Roots that no face draws\n\n"
+       << "Cut from the outline of a character (in brackets): "
+       << Joined(bySource[RootDrawing::Source::Outline]) << "\n\n"
+       << "Shapes of our own: " << Joined(bySource[RootDrawing::Source::Shape]) << "\n\n"
+       << "Not drawable: " << Joined(bySource[RootDrawing::Source::None]) << "\n\n";
+    md << "## Splits of eight roots or more\n\n" << Joined(long8) << "\n\n";
+    md << "## Fallbacks\n\n" << Joined(fallbacks) << "\n\n";
+    if (!otherCode.empty()) md << "Splits for another code: " << Joined(otherCode) << "\n\n";
+    md << "## Split pictures with black strokes\n\n"
+       << "No outline, an outline with other strokes than the code table's, or roots that are not written one "
+          "after the other.\n\n"
+       << Joined(black, 100000) << "\n";
+    if (!blank.empty()) md << "\n## Blank tiles\n\n" << Joined(blank, 100000) << "\n";
+    r.markdown = md.str();
+    return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -167,8 +270,19 @@ int main(int argc, char** argv) {
         if (!ParseSplits(in, splits, error)) return Fail(o.splits + ": " + error);
     }
 
-    const CodeTable table = DeriveCodeTable(entries);
+    CodeTable table = DeriveCodeTable(entries);
     if (table.records.empty()) return Fail(o.rime + " gives no character codes");
+    if (!o.level2.empty()) {
+        std::ifstream in(o.level2, std::ios::binary);
+        if (!in) return Fail("cannot read " + o.level2);
+        std::map<std::string, std::string> grid;
+        std::vector<std::string> changes;
+        if (!ParseLevelTwoTable(in, grid, error)) return Fail(o.level2 + ": " + error);
+        if (!ApplyLevelTwoTable(table, grid, changes, error)) return Fail(o.level2 + ": " + error);
+        std::string text;
+        for (const std::string& c : changes) text += (text.empty() ? "" : "; ") + c;
+        if (!changes.empty()) std::printf("level-two codes from the standard grid: %s\n", text.c_str());
+    }
     const PracticeLists lists = BuildLists(table, entries, tgh, roots, o.lists);
     for (const std::string& p : lists.problems) std::fprintf(stderr, "qinghe_databuilder: warning: %s\n", p.c_str());
 
@@ -190,32 +304,44 @@ int main(int argc, char** argv) {
     if (!o.noPictures) {
         QGuiApplication::setApplicationName(QStringLiteral("qinghe_databuilder"));
         Fonts fonts;
-        if (!LoadFonts(o.font, o.fallbackFont, o.codeFont, fonts, error)) return Fail(error);
+        if (!LoadFonts(o.font, o.fallbackFont, o.codeFont, fonts, error, o.latinFont)) return Fail(error);
+        if (fonts.latin.isEmpty())
+            std::fprintf(stderr, "qinghe_databuilder: warning: no Latin face at %s: code letters come from %s\n",
+                         o.latinFont.c_str(), o.codeFont.c_str());
         std::vector<PictureSpec> specs;
         std::set<std::string> names;
-        std::map<std::string, Outline> outlines;  // stable addresses for the specs
+        // Outlines of the characters whose split they fit: they colour the strokes
+        // and give the strokes of roots that no face has. Stable addresses for the specs.
+        std::map<std::string, Outline> outlines;
+        std::map<std::string, Split> used;  // the splits the pictures show
+        for (const std::string& ch : characters) {
+            const CharRecord* r = table.find(ch);
+            const auto split = splits.find(ch);
+            if (!r || split == splits.end()) continue;
+            if (split->second.fullCode != r->fullCode) {
+                ++splitMismatch;  // a split for another code would teach the wrong roots
+                continue;
+            }
+            used.emplace(ch, split->second);
+            if (o.outlines.empty() || split->second.strokeRuns.empty()) continue;
+            std::ifstream file(fs::path(o.outlines) / fs::u8path(ch + ".json"), std::ios::binary);
+            Outline outline;
+            if (file && ParseOutline(std::string(std::istreambuf_iterator<char>(file), {}), outline) &&
+                OutlineFitsSplit(outline, split->second))
+                outlines.emplace(ch, std::move(outline));
+        }
+        RootArt art;
+        art.Build(used, outlines, fonts);
         for (const std::string& ch : characters) {
             const CharRecord* r = table.find(ch);
             if (!r) continue;  // BuildLists only lists characters of the table
-            PictureSpec s{ch, r->fullCode, r->shortCode1, r->shortCode2, r->shortCode3, nullptr, nullptr};
-            const auto split = splits.find(ch);
-            if (split != splits.end()) {
-                // A split for another code would teach the wrong roots.
-                if (split->second.fullCode == r->fullCode) {
-                    s.split = &split->second;
-                    ++withRoots;
-                    if (!o.outlines.empty() && !split->second.strokeRuns.empty()) {
-                        std::ifstream file(fs::path(o.outlines) / fs::u8path(ch + ".json"), std::ios::binary);
-                        Outline outline;
-                        if (file && ParseOutline(std::string(std::istreambuf_iterator<char>(file), {}), outline) &&
-                            OutlineFitsSplit(outline, split->second)) {
-                            s.outline = &outlines.emplace(ch, std::move(outline)).first->second;
-                            ++coloured;
-                        }
-                    }
-                } else {
-                    ++splitMismatch;
-                }
+            PictureSpec s{ch, r->fullCode, r->shortCode1, r->shortCode2, r->shortCode3, nullptr, nullptr, &art};
+            const auto split = used.find(ch);
+            if (split != used.end()) {
+                s.split = &split->second;
+                ++withRoots;
+                const auto outline = outlines.find(ch);
+                if (outline != outlines.end()) s.outline = &outline->second;
             }
             specs.push_back(s);
             names.insert(ch + ".wgph");
@@ -233,7 +359,18 @@ int main(int argc, char** argv) {
         for (const auto& entry : fs::directory_iterator(vorel, ec)) {
             if (!names.count(entry.path().filename().string())) fs::remove_all(entry.path(), ec);
         }
-        if (!RenderAll(specs, fonts, vorel.string(), o.jobs, error)) return Fail(error);
+        std::vector<PictureStats> stats;
+        if (!RenderAll(specs, fonts, vorel.string(), o.jobs, error, &stats)) return Fail(error);
+        const PictureReport report = Summarise(specs, stats, splits, art);
+        coloured = report.coloured;
+        std::printf("%s", report.brief.c_str());
+        if (!o.report.empty()) {
+            fs::create_directories(fs::path(o.report).parent_path(), ec);
+            if (!WriteFile(o.report, report.markdown)) return Fail("cannot write " + o.report);
+        }
+        if (report.blankTiles > 0)
+            return Fail(std::to_string(report.blankTiles) + " tiles have no ink: " + report.blankSample +
+                        " (no face, outline or shape of ours draws them)");
     }
 
     const double seconds =

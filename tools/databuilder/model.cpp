@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/databuilder/model.h"
 
+
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -251,6 +252,70 @@ bool ParseTgh(std::istream& in, std::vector<TghEntry>& out, std::string& error) 
 }
 
 int TghLevel(int index) { return index <= 3500 ? 1 : index <= 6500 ? 2 : 3; }
+
+bool ParseLevelTwoTable(std::istream& in, std::map<std::string, std::string>& grid, std::string& error) {
+    grid.clear();
+    std::string raw;
+    int lineNo = 0;
+    std::string seen;
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        const std::string_view line = StripCr(raw);
+        if (line.empty() || line.front() == '#') continue;
+        const auto fields = SplitTabs(line);
+        const auto fail = [&](const std::string& why) {
+            error = "line " + std::to_string(lineNo) + ": " + why;
+            return false;
+        };
+        if (fields.size() != 2 || fields[0].size() != 1 || ZoneOf(fields[0][0]) == 0)
+            return fail("expected key<TAB>25 characters");
+        const char first = fields[0][0];
+        if (seen.find(first) != std::string::npos) return fail(std::string(1, first) + " is given twice");
+        seen += first;
+        // One UTF-8 sequence per character: a lead byte and its continuation bytes.
+        std::vector<std::string> chars;
+        for (const char c : fields[1]) {
+            if ((static_cast<unsigned char>(c) & 0xC0) != 0x80 || chars.empty()) chars.emplace_back();
+            chars.back() += c;
+        }
+        if (chars.size() != kZoneOrder.size()) return fail("expected 25 characters");
+        for (size_t i = 0; i < kZoneOrder.size(); ++i)
+            if (chars[i] != "〇") grid[std::string{first, kZoneOrder[i]}] = chars[i];
+    }
+    return true;
+}
+
+bool ApplyLevelTwoTable(CodeTable& table, const std::map<std::string, std::string>& grid,
+                        std::vector<std::string>& changes, std::string& error) {
+    std::map<std::string, std::string> holder;  // code -> character of the source table
+    for (const CharRecord& r : table.records)
+        if (!r.shortCode2.empty()) holder[r.shortCode2] = r.utf8;
+    for (const auto& [code, ch] : grid) {
+        const CharRecord* r = table.find(ch);
+        if (!r) {
+            error = "the level-two character " + ch + " (" + code + ") is not in the code table";
+            return false;
+        }
+        if (r->fullCode.compare(0, 2, code) != 0) {
+            error = "the level-two character " + ch + " has the full code " + r->fullCode + ", not one starting " + code;
+            return false;
+        }
+    }
+    for (CharRecord& r : table.records) {
+        const std::string before = r.shortCode2;
+        r.shortCode2.clear();
+        const auto it = grid.find(r.fullCode.substr(0, 2));
+        if (it != grid.end() && it->second == r.utf8) r.shortCode2 = it->first;
+        if (!before.empty() && r.shortCode2.empty() && !grid.count(before))
+            changes.push_back(before + " left empty, not " + r.utf8);
+    }
+    for (const auto& [code, ch] : grid) {
+        const auto was = holder.find(code);
+        if (was == holder.end()) changes.push_back(code + " " + ch + ", not empty");
+        else if (was->second != ch) changes.push_back(code + " " + ch + ", not " + was->second);
+    }
+    return true;
+}
 
 bool ParseCharRoots(std::istream& in, std::map<std::string, char>& rootKey, std::string& error) {
     rootKey.clear();

@@ -82,6 +82,18 @@ struct CodeTable {
 //   characters first, then the higher weight, then the earlier line.
 CodeTable DeriveCodeTable(const std::vector<SourceEntry>& entries);
 
+// The standard level-two grid: two-letter code -> character. Lines
+// "key<TAB>25 characters" in zone order of the second letter, 〇 for an empty
+// slot, '#' comments. Fails on a line of another shape or a key given twice.
+bool ParseLevelTwoTable(std::istream& in, std::map<std::string, std::string>& grid, std::string& error);
+
+// Gives every two-letter short code to the grid's character and takes it from
+// any other; a character the grid leaves out loses its two-letter code. Returns
+// the changes ("eh 胩, not 鼐"). Fails when a grid character is not in the table
+// or its full code does not start with its slot.
+bool ApplyLevelTwoTable(CodeTable& table, const std::map<std::string, std::string>& grid,
+                        std::vector<std::string>& changes, std::string& error);
+
 // The Wubi word code from the full codes of a word's characters (two or more):
 // two characters AaAbBaBb, three AaBaCaCb, more AaBaCaZa (Z the last character).
 // Pieces of a code shorter than asked for are the whole code.

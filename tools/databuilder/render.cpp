@@ -7,6 +7,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <algorithm>
 #include <QRawFont>
 #include <QStringList>
 #include <atomic>
@@ -25,6 +28,9 @@ namespace {
 const QColor kWhite(0xFF, 0xFF, 0xFF);
 const QColor kCharInk(0x1A, 0x1A, 0x1A);
 const QColor kGreyInk(0x5E, 0x5E, 0x5E);
+// Tiles of code letters that are no root: neutral, so they never pass for a key's root.
+const QColor kMarkFill(0xF0, 0xF0, 0xF0);
+const QColor kMarkInk(0x40, 0x40, 0x40);
 
 // Roots sit on pastel tiles: a deeper shade of the zone's ink keeps them legible.
 QColor RootInk(char key) { return ZoneInk(key).darker(140); }
@@ -44,7 +50,8 @@ QString FamilyOf(const std::string& file) {
 QFont MakeFont(const Fonts& fonts, bool kai, int pixelSize, bool bold = false) {
     QFont f(kai ? fonts.kai : fonts.code);
     // What the Kai face lacks (rare characters, radical supplements) comes from the fallback face.
-    QStringList families = kai ? QStringList{fonts.kai, fonts.fallback, fonts.code} : QStringList{fonts.code, fonts.kai};
+    QStringList families =
+        kai ? QStringList{fonts.kai, fonts.fallback, fonts.code} : QStringList{fonts.latin, fonts.code, fonts.kai};
     families.removeAll(QString());
     f.setFamilies(families);
     f.setPixelSize(pixelSize);
@@ -54,10 +61,12 @@ QFont MakeFont(const Fonts& fonts, bool kai, int pixelSize, bool bold = false) {
     return f;
 }
 
-// Draws text with its ink box centred in box, shrinking the size until it fits.
+// Draws text with its ink box centred in box, shrinking the size until it fits;
+// from the one face `family` when given.
 void DrawCentred(QPainter& p, const QString& text, const Fonts& fonts, int pixelSize, const QRectF& box,
-                 const QColor& ink) {
+                 const QColor& ink, const QString& family = {}) {
     QFont f = MakeFont(fonts, true, pixelSize);
+    if (!family.isEmpty()) f.setFamilies({family});
     QRectF ink_box = QFontMetricsF(f).tightBoundingRect(text);
     while (pixelSize > 8 && (ink_box.width() > box.width() || ink_box.height() > box.height())) {
         pixelSize -= 2;
@@ -149,28 +158,284 @@ void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split
     p.restore();
 }
 
-void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
-    const Split& s = *item.split;
-    if (item.outline && OutlineFitsSplit(*item.outline, s)) {
-        DrawColouredStrokes(p, *item.outline, s, 29, 2, 52);
+// Stroke of each stroke letter, and the last stroke and structure an
+// identification letter stands for (g f d: 横 in a left-right, top-bottom, mixed
+// character; h j k: 竖 ...; n b v: 折).
+const char* StrokeGlyph(int stroke) {
+    static const char* const glyphs[] = {"", "一", "丨", "丿", "丶", "乙"};
+    return stroke >= 1 && stroke <= 5 ? glyphs[stroke] : "";
+}
+
+int StrokeOfLetter(char letter) {
+    switch (letter) {
+        case 'g': return 1;
+        case 'h': return 2;
+        case 't': return 3;
+        case 'y': return 4;
+        case 'n': return 5;
+        default: return 0;
+    }
+}
+
+bool Identification(char letter, int& stroke, int& structure) {
+    const std::string_view rows[] = {"gfd", "hjk", "tre", "yui", "nbv"};
+    for (int r = 0; r < 5; ++r) {
+        const size_t at = rows[r].find(letter);
+        if (at != std::string_view::npos) {
+            stroke = r + 1;
+            structure = static_cast<int>(at) + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::u32string CodePoints(const std::string& utf8) {
+    const QList<uint> ucs = QString::fromStdString(utf8).toUcs4();
+    return std::u32string(ucs.begin(), ucs.end());
+}
+
+// The glyph of one code point in a face, in 1024 units with y down; empty when
+// the face lacks it or its glyph has no ink.
+QPainterPath FaceGlyph(const QString& family, char32_t cp) {
+    if (family.isEmpty()) return {};
+    QFont f(family);
+    f.setPixelSize(1024);
+    const QRawFont raw = QRawFont::fromFont(f);
+    if (!raw.isValid() || !raw.supportsCharacter(cp)) return {};
+    const QString text = QString::fromUcs4(&cp, 1);
+    const QList<quint32> glyphs = raw.glyphIndexesForString(text);
+    if (glyphs.size() != 1 || glyphs[0] == 0) return {};
+    return raw.pathForGlyph(glyphs[0]);
+}
+
+QPainterPath Strokes(std::initializer_list<std::initializer_list<QPointF>> lines) {
+    // Drawn in a 100-unit square, stroked with the weight of a Kai root.
+    QPainterPath centre;
+    for (const auto& line : lines) {
+        auto it = line.begin();
+        centre.moveTo(*it * 10.24);
+        for (++it; it != line.end(); ++it) centre.lineTo(*it * 10.24);
+    }
+    QPainterPathStroker stroker;
+    stroker.setWidth(80);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(centre).simplified();
+}
+
+// Our own shapes of roots that no face has as one glyph.
+QPainterPath OwnShape(const std::string& root) {
+    if (root == "𠂉") return Strokes({{{54, 10}, {44, 40}, {14, 74}}, {{36, 44}, {90, 44}}});
+    if (root == "亠口")
+        return Strokes({{{50, 4}, {56, 16}},
+                        {{8, 28}, {92, 28}},
+                        {{24, 44}, {24, 94}},
+                        {{24, 44}, {76, 44}, {76, 94}},
+                        {{24, 90}, {76, 90}}});
+    return {};
+}
+
+// The face glyphs of a root of several code points, one under the other.
+QPainterPath StackedGlyphs(const std::u32string& cps, const Fonts& fonts) {
+    QPainterPath out;
+    const double step = 1024.0 / static_cast<double>(cps.size());
+    for (size_t i = 0; i < cps.size(); ++i) {
+        QPainterPath g;
+        for (const QString& family : {fonts.kai, fonts.fallback}) {
+            g = FaceGlyph(family, cps[i]);
+            if (!g.isEmpty()) break;
+        }
+        if (g.isEmpty()) return {};
+        const QRectF r = g.boundingRect();
+        QTransform t;
+        t.translate(512, step * (static_cast<double>(i) + 0.5));
+        t.scale(step / std::max(r.width(), r.height()) * 0.9, step / std::max(r.width(), r.height()) * 0.9);
+        t.translate(-r.center().x(), -r.center().y());
+        out.addPath(t.map(g));
+    }
+    return out;
+}
+
+// A path's ink box fitted into box: never larger than twice the size a whole
+// character of the tile's glyph size would give it, so a small root cut out of
+// a character keeps the weight of its neighbours.
+void FillPathIn(QPainter& p, const QPainterPath& path, const QRectF& box, double glyphPx, const QColor& ink) {
+    const QRectF r = path.boundingRect();
+    if (r.isEmpty()) return;
+    const double scale = std::min({box.width() / r.width(), box.height() / r.height(), 2.0 * glyphPx / 1024.0});
+    p.save();
+    p.translate(std::round(box.center().x()), std::round(box.center().y()));
+    p.scale(scale, scale);
+    p.translate(-r.center().x(), -r.center().y());
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    p.drawPath(path);
+    p.restore();
+}
+
+void DrawRoot(QPainter& p, const RootDrawing& d, const std::string& root, const Fonts& fonts, int pixelSize,
+              const QRectF& box, const QColor& ink) {
+    if (d.source == RootDrawing::Source::Face)
+        DrawCentred(p, QString::fromStdString(root), fonts, pixelSize, box, ink, d.family);
+    else if (d.source != RootDrawing::Source::None)
+        FillPathIn(p, d.path, box, pixelSize, ink);
+}
+
+// Pixels of a box that stand out from its fill: the tile's ink.
+int InkPixels(const QImage& img, const QRectF& box, const QColor& fill) {
+    const QRect r = box.toAlignedRect().intersected(img.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            n += std::abs(qRed(c) - fill.red()) + std::abs(qGreen(c) - fill.green()) + std::abs(qBlue(c) - fill.blue()) >
+                 120;
+        }
+    return n;
+}
+
+// Left-right, top-bottom and mixed structure as two small boxes.
+void DrawStructure(QPainter& p, int structure, const QRectF& box, const QColor& ink) {
+    p.save();
+    p.setPen(QPen(ink, 1.0));
+    p.setBrush(Qt::NoBrush);
+    const QRectF b = box.adjusted(0.5, 0.5, -0.5, -0.5);
+    if (structure == 1) {
+        p.drawRect(QRectF(b.left(), b.top(), b.width() / 2 - 0.5, b.height()));
+        p.drawRect(QRectF(b.center().x() + 0.5, b.top(), b.width() / 2 - 0.5, b.height()));
+    } else if (structure == 2) {
+        p.drawRect(QRectF(b.left(), b.top(), b.width(), b.height() / 2 - 0.5));
+        p.drawRect(QRectF(b.left(), b.center().y() + 0.5, b.width(), b.height() / 2 - 0.5));
     } else {
-        DrawCentred(p, QString::fromStdString(item.character), fonts, 52, QRectF(4, 2, 102, 52), kCharInk);
+        p.drawRect(b);
+        p.drawRect(b.adjusted(b.width() / 4, b.height() / 4, -b.width() / 4, -b.height() / 4));
+    }
+    p.restore();
+}
+
+// A tile's box, its fill and what it shows, checked for ink once drawn.
+struct Inked {
+    QRectF box;
+    QColor fill;
+    std::string what;
+};
+
+struct Layout {
+    QRectF character;  // where the character goes
+    std::vector<QRectF> tiles;
+    std::vector<QRectF> letters;
+    int glyphPx = 20, letterPx = 12, rows = 1;
+    QRectF codeLine{0, 98, kPictureWidth, 13};
+    bool small = false;
+};
+
+// Up to four tiles go in one row under the character, 24 pixels each; five to
+// eight in two rows under a smaller character; more in a grid of three rows of
+// four cells with the character in the first cells, so no root ever shrinks.
+Layout LayOut(int n) {
+    Layout l;
+    const double tile = 24, gap = 2;
+    const auto row = [&](int count, double y, double tileH, double letterH) {
+        const double left = std::floor((kPictureWidth - (count * tile + (count - 1) * gap)) / 2);
+        for (int i = 0; i < count; ++i) {
+            l.tiles.emplace_back(left + i * (tile + gap), y, tile, tileH);
+            l.letters.emplace_back(left + i * (tile + gap), y + tileH, tile, letterH);
+        }
+    };
+    if (n <= 4) {
+        l.character = QRectF(4, 2, 102, 52);
+        const double left = std::floor((kPictureWidth - (n * tile + (n - 1) * gap)) / 2);
+        for (int i = 0; i < n; ++i) {
+            l.tiles.emplace_back(left + i * (tile + gap), 58, tile, 24);
+            l.letters.emplace_back(left + i * (tile + gap), 84, tile, 12);
+        }
+        return l;
+    }
+    if (n <= 8) {
+        l.character = QRectF(4, 1, 102, 28);
+        l.rows = 2;
+        l.letterPx = 11;
+        // Tiles two pixels lower than in one row: the glyph keeps its 22 x 20 box.
+        row((n + 1) / 2, 31, 22, 11);
+        row(n / 2, 65, 22, 11);
+        l.codeLine = QRectF(0, 99, kPictureWidth, 13);
+        return l;
+    }
+    const int charCells = n <= 10 ? 2 : 1;
+    const int cells = n + charCells;
+    l.rows = std::max(3, (cells + 3) / 4);
+    const double pitch = std::floor(99.0 / l.rows);
+    const double tileH = std::min(22.0, pitch - 11);
+    const double tileW = l.rows > 3 ? tileH : tile;
+    l.small = tileH < 22;
+    l.glyphPx = l.small ? static_cast<int>(tileH) - 4 : 20;
+    l.letterPx = 10;
+    const double left = std::floor((kPictureWidth - (4 * tileW + 3 * gap)) / 2);
+    l.character = QRectF(left, 0, charCells * tileW + (charCells - 1) * gap, pitch - 1);
+    for (int c = charCells; c < cells; ++c) {
+        const double x = left + (c % 4) * (tileW + gap), y = (c / 4) * pitch;
+        l.tiles.emplace_back(x, y, tileW, tileH);
+        l.letters.emplace_back(x, y + tileH, tileW, pitch - tileH);
+    }
+    l.codeLine = QRectF(0, 99, kPictureWidth, 13);
+    return l;
+}
+
+void DrawMark(QPainter& p, const Tile& t, const Fonts& fonts, const QRectF& box) {
+    p.setPen(QPen(kMarkInk, 1.0, Qt::DashLine));
+    p.setBrush(kMarkFill);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    // What the letter stands for, small at the top; what it shows, under it.
+    DrawRuns(p, {{t.label, kMarkInk, false}}, fonts, 9, QRectF(box.left(), box.top() + 1, box.width(), 10));
+    const QRectF below(box.left() + 1, box.top() + 11, box.width() - 2, box.height() - 12);
+    if (t.kind == Tile::Kind::Identification) {
+        DrawCentred(p, QString::fromStdString(t.glyph), fonts, 11,
+                    QRectF(below.left(), below.top(), below.width() / 2, below.height()), kMarkInk);
+        DrawStructure(p, t.structure, QRectF(below.center().x() + 1, below.top() + 2, 8, 8), kMarkInk);
+    } else if (!t.glyph.empty()) {
+        DrawCentred(p, QString::fromStdString(t.glyph), fonts, 11, below, kMarkInk);
+    }
+}
+
+void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, PictureStats& stats,
+               std::vector<Inked>& inked) {
+    const Split& s = *item.split;
+    const std::vector<Tile> tiles = TilesOf(s, item.fullCode);
+    const Layout l = LayOut(static_cast<int>(tiles.size()));
+    stats.rows = l.rows;
+    stats.smallTiles = l.small;
+    stats.tiles = static_cast<int>(tiles.size());
+    if (item.outline && OutlineFitsSplit(*item.outline, s)) {
+        const double size = std::min(l.character.width(), l.character.height());
+        DrawColouredStrokes(p, *item.outline, s, std::round(l.character.center().x() - size / 2),
+                            std::round(l.character.center().y() - size / 2), size);
+        stats.coloured = true;
+    } else {
+        DrawCentred(p, QString::fromStdString(item.character), fonts, static_cast<int>(l.character.height()),
+                    l.character, kCharInk);
     }
 
-    const int n = static_cast<int>(s.roots.size());
-    const int gap = 2;
-    const int tile = std::min(24, (kPictureWidth - 4 - (n - 1) * gap) / n);
-    const int total = n * tile + (n - 1) * gap;
-    const int left = (kPictureWidth - total) / 2;
-    for (int i = 0; i < n; ++i) {
-        const char key = s.keys[static_cast<size_t>(i)];
-        const QRectF box(left + i * (tile + gap), 58, tile, 24);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ZoneFill(key));
-        p.drawRoundedRect(box, 3, 3);
-        DrawCentred(p, QString::fromStdString(s.roots[static_cast<size_t>(i)]), fonts, std::min(20, tile - 2),
-                    box.adjusted(1, 2, -1, -2), RootInk(key));
-        DrawCodeLetters(p, std::string(1, key), fonts, 12, tile, QRectF(box.left(), 84, tile, 12));
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        const Tile& t = tiles[i];
+        const QRectF& box = l.tiles[i];
+        if (t.kind == Tile::Kind::Root) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ZoneFill(t.key));
+            p.drawRoundedRect(box, 3, 3);
+            const RootDrawing d = item.rootArt ? item.rootArt->Find(t.glyph, fonts) : ResolveRoot(t.glyph, fonts);
+            // The glyph's box is 22 x 20 whatever the layout (less only past 11 roots).
+            const double gw = std::min(22.0, box.width() - 2), gh = std::min(20.0, box.height() - 2);
+            const QRectF glyphBox(box.center().x() - gw / 2, box.center().y() - gh / 2, gw, gh);
+            DrawRoot(p, d, t.glyph, fonts, std::min(l.glyphPx, static_cast<int>(box.width()) - 2), glyphBox,
+                     RootInk(t.key));
+            inked.push_back({box.adjusted(1, 1, -1, -1), ZoneFill(t.key), t.glyph});
+        } else {
+            DrawMark(p, t, fonts, box);
+            inked.push_back({box.adjusted(2, 2, -2, -2), kMarkFill, t.label.toStdString()});
+            ++stats.marks;
+        }
+        DrawCodeLetters(p, std::string(1, t.key), fonts, l.letterPx, box.width(), l.letters[i]);
     }
 
     std::vector<Run> runs;
@@ -178,13 +443,15 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
     std::vector<Run> shorts = ShortCodeRuns(item);
     shorts.front().text.prepend(QStringLiteral("  "));
     runs.insert(runs.end(), shorts.begin(), shorts.end());
-    DrawRuns(p, runs, fonts, 11, QRectF(0, 98, kPictureWidth, 13));
+    DrawRuns(p, runs, fonts, 11, l.codeLine);
 }
 
 Blends BlendsFor(bool withRoots) {
     Blends b{{kWhite, kCharInk}, {kWhite, kGreyInk}};
     for (char key : std::string_view("ghtyn")) b.emplace_back(kWhite, ZoneInk(key));
     if (withRoots) {
+        b.emplace_back(kWhite, kMarkFill);
+        b.emplace_back(kMarkFill, kMarkInk);
         for (char key : std::string_view("ghtyn")) {
             b.emplace_back(kWhite, ZoneFill(key));
             b.emplace_back(ZoneFill(key), RootInk(key));
@@ -258,7 +525,7 @@ QImage ToIndexedWith(const QImage& rgb, const Blends& blends) {
 }  // namespace
 
 bool LoadFonts(const std::string& kaiFile, const std::string& fallbackFile, const std::string& codeFile, Fonts& fonts,
-               std::string& error) {
+               std::string& error, const std::string& latinFile) {
     fonts.kai = FamilyOf(kaiFile);
     if (fonts.kai.isEmpty()) {
         error = "cannot load the Kai face from " + kaiFile;
@@ -267,7 +534,119 @@ bool LoadFonts(const std::string& kaiFile, const std::string& fallbackFile, cons
     fonts.fallback = fallbackFile.empty() ? QString() : FamilyOf(fallbackFile);
     fonts.code = codeFile.empty() ? QString() : FamilyOf(codeFile);
     if (fonts.code.isEmpty()) fonts.code = fonts.kai;
+    fonts.latin = latinFile.empty() ? QString() : FamilyOf(latinFile);
     return true;
+}
+
+RootDrawing ResolveRoot(const std::string& root, const Fonts& fonts) {
+    RootDrawing d;
+    const std::u32string cps = CodePoints(root);
+    if (cps.size() == 1) {
+        for (const QString& family : {fonts.kai, fonts.fallback}) {
+            if (!FaceGlyph(family, cps[0]).isEmpty()) {
+                d.source = RootDrawing::Source::Face;
+                d.family = family;
+                return d;
+            }
+        }
+    }
+    d.path = OwnShape(root);
+    if (d.path.isEmpty() && cps.size() > 1) d.path = StackedGlyphs(cps, fonts);
+    if (!d.path.isEmpty()) d.source = RootDrawing::Source::Shape;
+    return d;
+}
+
+void RootArt::Build(const std::map<std::string, Split>& splits, const std::map<std::string, Outline>& outlines,
+                    const Fonts& fonts) {
+    resolved_.clear();
+    // Where a root is written, stroke by stroke: the characters whose outline fits
+    // their split. The fewest strokes in all win (the plainest example), then the
+    // first character in code point order.
+    std::map<std::string, std::pair<size_t, QPainterPath>> cut;
+    for (const auto& [ch, split] : splits) {
+        for (const std::string& root : split.roots) {
+            if (resolved_.count(root)) continue;
+            RootDrawing d = ResolveRoot(root, fonts);
+            if (d.source == RootDrawing::Source::Face) {
+                resolved_.emplace(root, d);
+                continue;
+            }
+            resolved_.emplace(root, d);
+        }
+    }
+    for (const auto& [ch, outline] : outlines) {
+        const auto split = splits.find(ch);
+        if (split == splits.end() || !OutlineFitsSplit(outline, split->second)) continue;
+        size_t stroke = 0;
+        for (size_t r = 0; r < split->second.roots.size(); ++r) {
+            const std::string& root = split->second.roots[r];
+            const size_t count = split->second.strokeRuns[r].size();
+            const auto known = resolved_.find(root);
+            if (known != resolved_.end() && known->second.source != RootDrawing::Source::Face) {
+                auto best = cut.find(root);
+                if (best == cut.end() || outline.strokes.size() < best->second.first) {
+                    QPainterPath path;
+                    for (size_t i = stroke; i < stroke + count; ++i) path.addPath(outline.strokes[i]);
+                    cut[root] = {outline.strokes.size(), path};
+                }
+            }
+            stroke += count;
+        }
+    }
+    for (const auto& [root, found] : cut) {
+        RootDrawing& d = resolved_[root];
+        d.source = RootDrawing::Source::Outline;
+        d.path = found.second;
+        for (const auto& [ch, outline] : outlines)
+            if (outline.strokes.size() == found.first && d.from.empty()) {
+                const auto split = splits.find(ch);
+                if (split != splits.end() && OutlineFitsSplit(outline, split->second) &&
+                    std::find(split->second.roots.begin(), split->second.roots.end(), root) != split->second.roots.end())
+                    d.from = ch;
+            }
+    }
+}
+
+RootDrawing RootArt::Find(const std::string& root, const Fonts& fonts) const {
+    const auto it = resolved_.find(root);
+    return it != resolved_.end() ? it->second : ResolveRoot(root, fonts);
+}
+
+std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode) {
+    std::vector<Tile> tiles;
+    for (size_t i = 0; i < split.roots.size(); ++i) tiles.push_back({Tile::Kind::Root, split.roots[i], split.keys[i], {}, 0});
+    if (split.roots.size() >= fullCode.size()) return tiles;
+    if (split.roots.size() == 1) {
+        // A root of its own: a key name is its key four times; any other root is
+        // its key, then its first, second and last strokes (a filler letter where
+        // it has fewer strokes).
+        const bool keyName = fullCode == std::string(fullCode.size(), split.keys[0]);
+        static const char* const positions[] = {"", "首笔", "次笔", "末笔"};
+        for (size_t i = 1; i < fullCode.size(); ++i) {
+            const char c = fullCode[i];
+            Tile t{Tile::Kind::Stroke, StrokeGlyph(StrokeOfLetter(c)), c, QString::fromUtf8(positions[std::min<size_t>(i, 3)])};
+            if (keyName) {
+                t.kind = Tile::Kind::KeyName;
+                t.glyph = split.roots[0];
+                t.label = QStringLiteral("键名");
+            } else if (StrokeOfLetter(c) == 0) {
+                t.kind = Tile::Kind::Filler;
+                t.label = QStringLiteral("补码");
+            }
+            tiles.push_back(t);
+        }
+        return tiles;
+    }
+    for (size_t i = split.roots.size(); i < fullCode.size(); ++i) {
+        Tile t{Tile::Kind::Unexplained, "", fullCode[i], QStringLiteral("？")};
+        int stroke = 0, structure = 0;
+        if (i == split.roots.size() && Identification(fullCode[i], stroke, structure)) {
+            // The last stroke's kind and the character's structure pick the letter.
+            t = {Tile::Kind::Identification, StrokeGlyph(stroke), fullCode[i], QStringLiteral("识别"), structure};
+        }
+        tiles.push_back(t);
+    }
+    return tiles;
 }
 
 QColor ZoneFill(char key) {
@@ -296,21 +675,50 @@ bool OutlineFitsSplit(const Outline& outline, const Split& split) {
     if (split.strokeRuns.empty() || split.strokeRuns.size() != split.keys.size()) return false;
     std::string strokes;
     for (const std::string& run : split.strokeRuns) strokes += run;
-    return OutlineMatches(outline, strokes);
+    if (OutlineMatches(outline, strokes)) return true;
+    if (outline.strokes.size() != strokes.size()) return false;
+    // A stroke's colour depends only on the root whose run it falls into: an
+    // outline that writes a root's own strokes in another order still colours
+    // right, as long as each run holds the kinds of that root's strokes.
+    const std::string kinds = StrokeKinds(outline);
+    size_t at = 0;
+    for (const std::string& run : split.strokeRuns) {
+        std::string open = run;  // the run's strokes not yet matched
+        for (size_t i = at; i < at + run.size(); ++i) {
+            const char k = kinds[i];
+            if (k == '?') continue;
+            size_t hit = open.find(k);
+            if (hit == std::string::npos && k == '5') hit = open.find('2');  // a vertical with a long hook
+            if (hit == std::string::npos) return false;
+            open.erase(hit, 1);
+        }
+        at += run.size();
+    }
+    return true;
 }
 
-QImage RenderPicture(const PictureSpec& item, const Fonts& fonts) {
+QImage RenderPicture(const PictureSpec& item, const Fonts& fonts, PictureStats* stats) {
     QImage img(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     img.fill(kWhite);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    PictureStats own;
+    std::vector<Inked> inked;
     if (item.split && !item.split->roots.empty()) {
-        DrawSplit(p, item, fonts);
+        DrawSplit(p, item, fonts, own, inked);
     } else {
         DrawPlain(p, item, fonts);
     }
     p.end();
+    // A tile without ink teaches nothing: the builder refuses to ship one.
+    for (size_t i = 0; i < inked.size(); ++i) {
+        if (InkPixels(img, inked[i].box, inked[i].fill) < 6) {
+            ++own.blankTiles;
+            own.blankRoots.push_back(inked[i].what);
+        }
+    }
+    if (stats) *stats = std::move(own);
     return img;
 }
 
@@ -329,7 +737,8 @@ std::vector<std::string> MissingFromKai(const std::vector<std::string>& characte
 }
 
 bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const std::string& dir, int jobs,
-               std::string& error) {
+               std::string& error, std::vector<PictureStats>* stats) {
+    if (stats) stats->assign(specs.size(), PictureStats{});
     std::atomic<size_t> next{0};
     std::mutex failure;
     std::string firstError;
@@ -337,7 +746,8 @@ bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const 
     const auto work = [&] {
         for (size_t i = next++; i < specs.size(); i = next++) {
             const PictureSpec& item = specs[i];
-            const QImage picture = ToIndexed(RenderPicture(item, fonts), item.split != nullptr);
+            const QImage picture =
+                ToIndexed(RenderPicture(item, fonts, stats ? &(*stats)[i] : nullptr), item.split != nullptr);
             const QString path = folder + QString::fromStdString(item.character) + QStringLiteral(".wgph");
             // Quality 0 asks for the strongest compression.
             if (!picture.save(path, "PNG", 0)) {

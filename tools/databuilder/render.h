@@ -13,7 +13,9 @@
 // call builds its own painter and fonts.
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QString>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,14 +30,44 @@ inline constexpr int kPictureHeight = 112;
 struct Fonts {
     QString kai;       // family of the Kai face (the characters and roots)
     QString fallback;  // family for characters the Kai face lacks (may be empty)
-    QString code;      // family for code letters and small labels
+    QString code;      // family for small labels (and code letters without a Latin face)
+    QString latin;     // family for code letters, one in which l, 1, I and i differ (may be empty)
 };
 
-// Registers the font files with the application. A missing fallback face is left
-// out; a missing code font falls back to the Kai face. False with a message when
-// the Kai face cannot be loaded.
+// Registers the font files with the application. A missing fallback or Latin face
+// is left out; a missing code font falls back to the Kai face. False with a
+// message when the Kai face cannot be loaded.
 bool LoadFonts(const std::string& kaiFile, const std::string& fallbackFile, const std::string& codeFile, Fonts& fonts,
-               std::string& error);
+               std::string& error, const std::string& latinFile = {});
+
+// Where a root's tile takes its ink from: a face that has the root as one glyph
+// with ink, else the root's strokes cut out of the outline of a character that
+// contains it, else a shape of our own (roots that no face has, such as 𠂉, and
+// roots of two code points such as 亠口, the 亠 with the 口 below it).
+struct RootDrawing {
+    enum class Source { Face, Outline, Shape, None };
+    Source source = Source::None;
+    QString family;        // Face
+    QPainterPath path;     // Outline and Shape: filled, in its own units
+    std::string from;      // Outline: the character it was cut from
+};
+
+class RootArt {
+public:
+    // Every root of the splits, resolved once; `outlines` are characters whose
+    // outline fits their split, so the strokes of each root are known.
+    void Build(const std::map<std::string, Split>& splits, const std::map<std::string, Outline>& outlines,
+               const Fonts& fonts);
+    // The drawing of a root: resolved by Build, else on the spot (face or shape).
+    RootDrawing Find(const std::string& root, const Fonts& fonts) const;
+    const std::map<std::string, RootDrawing>& resolved() const { return resolved_; }
+
+private:
+    std::map<std::string, RootDrawing> resolved_;
+};
+
+// A root drawn from a face, else our own shape; Source::None when neither has it.
+RootDrawing ResolveRoot(const std::string& root, const Fonts& fonts);
 
 // Characters the Kai face has no glyph for (they are drawn from the fallback face).
 
@@ -49,6 +81,34 @@ struct PictureSpec {
     const Split* split = nullptr;  // draw the roots when set
     // With a split whose stroke runs it matches: the strokes to colour by root.
     const Outline* outline = nullptr;
+    const RootArt* rootArt = nullptr;  // shared by all pictures; resolved on the spot when unset
+};
+
+// One tile of a picture with roots: a root on its key, or a letter of the code
+// that is no root (identification letter, stroke of a character that is a root,
+// repeated key of a key name, filler letter).
+struct Tile {
+    enum class Kind { Root, Identification, Stroke, KeyName, Filler, Unexplained };
+    Kind kind = Kind::Root;
+    std::string glyph;  // the root, or the stroke / key-name root shown on a mark
+    char key = 0;       // the code letter under the tile
+    QString label;      // marks: what the letter stands for ("识别", "首笔", ...)
+    int structure = 0;  // identification: 1 left-right, 2 top-bottom, 3 mixed
+};
+
+// The tiles of a split in order: its roots, then one mark for each code letter
+// the roots do not give, so every letter of the full code has a tile.
+std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode);
+
+// What a picture came out as, for the builder's report.
+struct PictureStats {
+    int tiles = 0;
+    int blankTiles = 0;     // tiles without ink: must never happen
+    int marks = 0;          // tiles of letters that are no root
+    int rows = 0;           // rows of tiles (0 without a split)
+    bool coloured = false;  // strokes coloured by root
+    bool smallTiles = false;  // more tiles than fit at full size
+    std::vector<std::string> blankRoots;
 };
 
 // True when the outline can colour the split: the split's strokes fall to its
@@ -56,7 +116,7 @@ struct PictureSpec {
 bool OutlineFitsSplit(const Outline& outline, const Split& split);
 
 // The picture in 32-bit RGB.
-QImage RenderPicture(const PictureSpec& item, const Fonts& fonts);
+QImage RenderPicture(const PictureSpec& item, const Fonts& fonts, PictureStats* stats = nullptr);
 
 // The same picture with at most 256 colours: exact when it has that few, else
 // every colour is mapped to the nearest entry of a fixed palette of blends
@@ -65,8 +125,9 @@ QImage ToIndexed(const QImage& rgb, bool withRoots);
 
 std::vector<std::string> MissingFromKai(const std::vector<std::string>& characters, const Fonts& fonts);
 
-// Renders every item to dir/<character>.wgph (PNG) on `jobs` threads.
+// Renders every item to dir/<character>.wgph (PNG) on `jobs` threads; the stats
+// of each item, in the order of specs, when asked for.
 bool RenderAll(const std::vector<PictureSpec>& specs, const Fonts& fonts, const std::string& dir, int jobs,
-               std::string& error);
+               std::string& error, std::vector<PictureStats>* stats = nullptr);
 
 }  // namespace databuilder
