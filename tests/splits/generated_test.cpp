@@ -105,6 +105,9 @@ TEST_F(GeneratedTable, KnownSplits) {
   const std::pair<const char*, const char*> runs[] = {
       {"汉", "441 54"}, {"好", "531 521"}, {"想", "1234 25111 4544"}, {"国", "=11222231"}, {"王", "1121"},
       {"必", "=11121"}, {"乘", "=1112223311"}, {"兆", "=211211"},
+      // the piece's own way of writing a root: 豕 around the dot of 豖, 小 around the two
+      // short strokes of 肃, 又 with the dot of 犮, the stroke table's order of 㣺
+      {"啄", "=11122222322"}, {"肃", "=11122332"}, {"临", "=112234444"}, {"延", "=122233"}, {"添", "441 1 134 2444"},
   };
   for (const auto& [ch, expected] : runs) {
     const auto it = lines_->find(SingleCodePoint(ch));
@@ -116,7 +119,8 @@ TEST_F(GeneratedTable, KnownSplits) {
 // Standard splits of the classes the code alone cannot tell apart: look-alike
 // roots of one key (the glyph that stands in the character), the top of 高 as one
 // root, the largest root first, the hook of 戈 kept, 豸's three-stroke bottom, and
-// characters the roots alone do not reach.
+// characters the roots alone do not reach (parts written into each other, parts the
+// stroke table writes in an order of its own).
 TEST_F(GeneratedTable, StandardSplitsOfLookalikesAndLargestRoots) {
   const std::pair<const char*, const char*> cases[] = {
       // 卩, not 阝
@@ -146,6 +150,20 @@ TEST_F(GeneratedTable, StandardSplitsOfLookalikesAndLargestRoots) {
       // roots written into each other
       {"兆", "兆 儿"}, {"桃", "木 兆 儿"}, {"跳", "口 止 兆 儿"}, {"逃", "兆 儿 辶"},
       {"乘", "禾 丬 匕"}, {"剩", "禾 丬 匕 刂"}, {"燕", "廿 丬 口 匕 灬"}, {"飞", "乙 冫"},
+      // 豖: 豕 with the dot written into it
+      {"啄", "口 豕 丶"}, {"琢", "王 豕 丶"}, {"冢", "冖 豕 丶"}, {"涿", "氵 豕 丶"},
+      // 㣺 written with its vertical hook first
+      {"添", "氵 一 大 㣺"}, {"忝", "一 大 㣺"}, {"舔", "丿 古 一 大 㣺"}, {"慕", "艹 日 大 㣺"},
+      // 肃: 彐 小 and two short strokes
+      {"肃", "彐 小 〢"}, {"萧", "艹 彐 小 〢"}, {"潇", "氵 艹 彐 小 〢"}, {"啸", "口 彐 小 〢"},
+      // 犮: 𠂇 and 又 with its dot, the dot a root of its own only where the code says so
+      {"跋", "口 止 𠂇 又"}, {"茇", "艹 𠂇 又"}, {"魃", "白 儿 厶 𠂇 又"}, {"拔", "扌 𠂇 又 丶"},
+      // 戚, 延, 曳 as parts
+      {"戚", "厂 上 小 乙 丿"}, {"槭", "木 厂 上 小 乙 丿"}, {"延", "丿 止 廴"}, {"诞", "讠 丿 止 廴"},
+      {"曳", "日 匕"}, {"拽", "扌 日 匕"},
+      // parts the stroke table writes in another order, or the code reads otherwise
+      {"兜", "⺈ 白 コ 儿"}, {"临", "〢 𠂉 丶 日"}, {"丧", "十 丷 𧘇"}, {"噩", "王 口 口 口 口"},
+      {"燮", "火 言 火 又"}, {"谀", "讠 臼 人"}, {"龟", "⺈ 日 乙"}, {"衡", "彳 ⺈ 大 丨"},
   };
   for (const auto& [ch, roots] : cases) {
     const auto it = lines_->find(SingleCodePoint(ch));

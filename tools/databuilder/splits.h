@@ -11,6 +11,14 @@
 //   "=12222231"           one root number per stroke of the character, in writing
 //                         order (1-9, then a-z for the 10th root on): the roots are
 //                         written into each other or around each other (国: 囗 王 丶).
+// Two roots have no glyph of their own and are written with the character they
+// come from, whose strokes they take only in part:
+//   豸  stands for the bottom of 豸 (its strokes 5-7, 乛 丿 丿) in 豸 豹 貌 ...;
+//   兆  stands for the four dots and lines on both sides of 兆 (its strokes 2 3 5 6)
+//       in 兆 桃 跳 逃 ....
+// The picture of such a root is the stand-in character's outline reduced to those
+// strokes, the ones that the stand-in's own line assigns to that root (豸 "=1111222":
+// root 2; 兆 "=211211": root 1). Every other glyph is the root's whole shape.
 // A picture shows a character's roots when its split is known.
 #include <istream>
 #include <map>
