@@ -60,12 +60,14 @@ void InstallPictureLimits() { QImageReader::setAllocationLimit(kPictureAllocatio
 PictureHandle LoadPicture(const std::string& gbkPath) {
     std::string utf8;
     if (gbkPath.empty()) return nullptr;
-    if (!gbk::ToUtf8Strict(gbkPath, utf8)) return refuse(gbk::ToUtf8(gbkPath), QStringLiteral("no file name spells this path"));
+    if (!gbk::ToUtf8Strict(gbkPath, utf8))
+        return refuse(gbk::ToUtf8(gbkPath), QStringLiteral("no file name spells this path"));
     const QFileInfo info(QString::fromStdString(utf8));
     if (!info.exists()) return refuse(utf8, QStringLiteral("missing"));
     if (!info.isFile()) return refuse(utf8, QStringLiteral("not a regular file"));
     if (info.size() > kMaxPictureFileBytes)
-        return refuse(utf8, QStringLiteral("too large: %1 bytes, the limit is %2").arg(info.size()).arg(kMaxPictureFileBytes));
+        return refuse(utf8,
+                      QStringLiteral("too large: %1 bytes, the limit is %2").arg(info.size()).arg(kMaxPictureFileBytes));
     files::ReadFailure failure = files::ReadFailure::None;
     const std::string bytes = files::ReadWhole(utf8, static_cast<size_t>(kMaxPictureFileBytes), failure);
     if (failure != files::ReadFailure::None) return refuse(utf8, QString::fromLatin1(files::Describe(failure)));
@@ -82,7 +84,8 @@ PictureHandle LoadPicture(const std::string& gbkPath) {
     static const QByteArrayList kFormats = {"png", "jpeg", "jpg", "bmp", "gif", "ico", "cur", "pcx"};
     const QByteArray format = reader.format().toLower();
     if (!kFormats.contains(format))
-        return refuse(utf8, QStringLiteral("format %1 is not one of the diagram formats").arg(QString::fromLatin1(format)));
+        return refuse(utf8,
+                      QStringLiteral("format %1 is not one of the diagram formats").arg(QString::fromLatin1(format)));
     // Refuse an oversized picture from its header, before anything is decoded.
     const QSize announced = reader.size();
     const QString tooLarge = QStringLiteral("too large: %1 x %2 pixels, the limit is %3 a side");
