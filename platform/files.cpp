@@ -14,13 +14,41 @@
 
 namespace platform::files {
 
+const char* Describe(ReadFailure why) {
+    switch (why) {
+    case ReadFailure::None: return "read";
+    case ReadFailure::Missing: return "missing";
+    case ReadFailure::NotAFile: return "not a regular file";
+    case ReadFailure::Unreadable: return "unreadable";
+    case ReadFailure::TooLarge: return "beyond its size limit";
+    case ReadFailure::OutOfMemory: return "out of memory";
+    }
+    return "unreadable";
+}
+
 std::string ReadWhole(const std::string& utf8Path, size_t maxBytes) {
+    ReadFailure why = ReadFailure::None;
+    return ReadWhole(utf8Path, maxBytes, why);
+}
+
+std::string ReadWhole(const std::string& utf8Path, size_t maxBytes, ReadFailure& why) {
+    why = ReadFailure::None;
     // Non-blocking open: a FIFO in place of a file must not wait for a writer.
     const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
+    if (fd < 0) {
+        why = (errno == ENOENT || errno == ENOTDIR) ? ReadFailure::Missing
+              : errno == ENOMEM                     ? ReadFailure::OutOfMemory
+                                                    : ReadFailure::Unreadable;
+        return {};
+    }
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-        static_cast<uintmax_t>(st.st_size) > maxBytes) {
+    if (::fstat(fd, &st) != 0)
+        why = ReadFailure::Unreadable;
+    else if (!S_ISREG(st.st_mode))
+        why = ReadFailure::NotAFile;
+    else if (st.st_size < 0 || static_cast<uintmax_t>(st.st_size) > maxBytes)
+        why = ReadFailure::TooLarge;
+    if (why != ReadFailure::None) {
         ::close(fd);
         return {};
     }
@@ -37,6 +65,7 @@ std::string ReadWhole(const std::string& utf8Path, size_t maxBytes) {
         while (true) {
             if (got == data.size()) {
                 if (data.size() >= cap) {
+                    why = ReadFailure::TooLarge;  // it grew while being read
                     ::close(fd);
                     return {};
                 }
@@ -45,6 +74,7 @@ std::string ReadWhole(const std::string& utf8Path, size_t maxBytes) {
             const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
+                why = ReadFailure::Unreadable;
                 ::close(fd);
                 return {};
             }
@@ -53,6 +83,7 @@ std::string ReadWhole(const std::string& utf8Path, size_t maxBytes) {
         }
         data.resize(got);
     } catch (const std::bad_alloc&) {
+        why = ReadFailure::OutOfMemory;
         ::close(fd);
         return {};
     }
@@ -86,9 +117,15 @@ bool WildcardMatch(const std::string& name, const std::string& pattern) {
 }
 
 std::vector<std::string> ListMatching(const std::string& utf8Dir, const std::string& utf8Pattern) {
+    bool listed = true;
+    return ListMatching(utf8Dir, utf8Pattern, listed);
+}
+
+std::vector<std::string> ListMatching(const std::string& utf8Dir, const std::string& utf8Pattern, bool& listed) {
     std::vector<std::string> names;
     std::error_code ec;
     std::filesystem::directory_iterator it(std::filesystem::path(utf8Dir), ec);
+    listed = !ec;
     if (ec) return names;
     for (const auto& entry : it) {
         std::error_code fileEc;

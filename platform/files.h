@@ -18,12 +18,20 @@ inline constexpr size_t kMaxListBytes = size_t{256} << 20;
 // The settings file holds four values of at most 10 KB each.
 inline constexpr size_t kMaxSettingsBytes = size_t{4} << 20;
 
+// Why a file gave no content.
+enum class ReadFailure { None, Missing, NotAFile, Unreadable, TooLarge, OutOfMemory };
+const char* Describe(ReadFailure why);  // English words for a log line
+
 // The whole content, or empty when the path cannot be opened or read (a
 // directory, no permission, missing), when the file holds more than maxBytes,
-// or when there is no memory for it. Never writes.
+// or when there is no memory for it; why says which (None for a file that is
+// read, even an empty one). Never writes.
+std::string ReadWhole(const std::string& utf8Path, size_t maxBytes, ReadFailure& why);
 std::string ReadWhole(const std::string& utf8Path, size_t maxBytes);
 
 // Sorted names of the regular files in dir whose names match a '*'/'?' pattern.
+// listed turns false when the folder itself cannot be read.
+std::vector<std::string> ListMatching(const std::string& utf8Dir, const std::string& utf8Pattern, bool& listed);
 std::vector<std::string> ListMatching(const std::string& utf8Dir, const std::string& utf8Pattern);
 
 bool WildcardMatch(const std::string& name, const std::string& pattern);

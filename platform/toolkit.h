@@ -4,7 +4,8 @@
 // adapter (platform/qt) implements it for the program; tests use a fake that
 // records what was drawn and written. Every text crossing this interface is
 // GBK bytes; the adapter converts at its edge. Paths are GBK texts too and are
-// turned into UTF-8 file names by the adapter.
+// turned into UTF-8 file names by the adapter (platform/file_services.h does
+// that for the file and settings services, with no toolkit).
 #include <memory>
 #include <string>
 #include <vector>

@@ -178,12 +178,17 @@ int pngChunks(std::string_view b) {
 
 }  // namespace
 
-bool PictureWorkIsBounded(std::string_view b) {
-    if (b.size() >= 3 && at(b, 0) == 0xFF && at(b, 1) == 0xD8 && at(b, 2) == 0xFF) return jpegScans(b) <= kMaxJpegScans;
-    if (b.size() >= 13 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a")) return gifFrames(b) <= kMaxGifFrames;
-    if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8)) return pngChunks(b) <= kMaxPngChunks;
-    return true;
+WorkExcess PictureWorkExcess(std::string_view b) {
+    if (b.size() >= 3 && at(b, 0) == 0xFF && at(b, 1) == 0xD8 && at(b, 2) == 0xFF)
+        return jpegScans(b) <= kMaxJpegScans ? WorkExcess::None : WorkExcess::JpegScans;
+    if (b.size() >= 13 && (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a"))
+        return gifFrames(b) <= kMaxGifFrames ? WorkExcess::None : WorkExcess::GifFrames;
+    if (b.size() >= 8 && b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1A\n", 8))
+        return pngChunks(b) <= kMaxPngChunks ? WorkExcess::None : WorkExcess::PngChunks;
+    return WorkExcess::None;
 }
+
+bool PictureWorkIsBounded(std::string_view b) { return PictureWorkExcess(b) == WorkExcess::None; }
 
 bool PictureLooksComplete(std::string_view b) {
     if (b.size() >= 3 && at(b, 0) == 0xFF && at(b, 1) == 0xD8 && at(b, 2) == 0xFF) return jpegComplete(b);

@@ -20,5 +20,8 @@ inline constexpr int kMaxJpegScans = 16;
 inline constexpr int kMaxGifFrames = 1000;  // only the first is shown; an animation has tens
 inline constexpr int kMaxPngChunks = 65536;  // 8 KB data chunks fill the picture file limit with 16384
 bool PictureWorkIsBounded(std::string_view bytes);
+// Which of those bounds a picture goes beyond, if any.
+enum class WorkExcess { None, JpegScans, GifFrames, PngChunks };
+WorkExcess PictureWorkExcess(std::string_view bytes);
 
 }  // namespace platform::qt

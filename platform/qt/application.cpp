@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application object and what every window relies on: the Chinese font
+// substitutions, the default GUI face, the picture limits and the icon.
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+
+#include "platform/qt/picture_loader.h"
+#include "platform/qt/toolkit_impl.h"
+
+namespace platform::qt {
+
+void InstallFontsAndLimits() {
+    // The layout names Windows faces; map them onto the installed CJK faces. One
+    // face each: a second one makes Qt ask fontconfig for a whole fallback list
+    // at the first use of the face, which costs more than the rest of the font
+    // set-up, and the Arphic faces hold every GBK character anyway.
+    if (QFont::substitutes(QStringLiteral("宋体")).isEmpty())
+        QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("AR PL UMing CN"));
+    if (QFont::substitutes(QStringLiteral("楷体_GB2312")).isEmpty())
+        QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("AR PL UKai CN"));
+    InstallPictureLimits();
+    detail::InstallAccessibleRoles();
+}
+
+QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+    InstallFontsAndLimits();
+    // The default GUI face of a Chinese desktop is the Song face the layout
+    // already uses; one face fewer also keeps a few megabytes of font tables
+    // out of memory.
+    QFont gui(QStringLiteral("宋体"));
+    gui.setPixelSize(12);
+    // The CJK faces carry heavy hinting programs: running them for every glyph
+    // laid out and drawn costs about 4 ms before the first item can appear.
+    // Every font of the windows derives from this one.
+    gui.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(gui);
+    QIcon icon;
+    for (const char* res : {kIconResource, kIcon48Resource})
+        if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
+    if (!icon.isNull()) QApplication::setWindowIcon(icon);
+}
+
+QtApplication::~QtApplication() = default;
+
+QApplication& QtApplication::application() { return *app_; }
+
+}  // namespace platform::qt
