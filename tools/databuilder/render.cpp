@@ -137,6 +137,14 @@ void DrawPlain(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
     DrawRuns(p, ShortCodeRuns(item), fonts, 11, QRectF(0, 98, kPictureWidth, 13));
 }
 
+// The root of each stroke: the split's assignment, or its runs one after the other.
+std::vector<int> StrokeRootsOf(const Split& split) {
+    if (!split.strokeRoots.empty()) return split.strokeRoots;
+    std::vector<int> roots;
+    for (size_t r = 0; r < split.strokeRuns.size(); ++r) roots.insert(roots.end(), split.strokeRuns[r].size(), static_cast<int>(r));
+    return roots;
+}
+
 // The strokes of the 1024-unit outline in a size x size square at (left, top),
 // each in the ink of the key of the root it belongs to.
 void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split, double left, double top,
@@ -153,8 +161,9 @@ void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split
     p.translate(left, top);
     p.scale(size / 1024.0, size / 1024.0);
     p.setPen(Qt::NoPen);
-    for (size_t i = 0; i < split.strokeRoots.size() && i < outline.strokes.size(); ++i) {
-        p.setBrush(inks[static_cast<size_t>(split.strokeRoots[i])]);
+    const std::vector<int> roots = StrokeRootsOf(split);
+    for (size_t i = 0; i < roots.size() && i < outline.strokes.size(); ++i) {
+        p.setBrush(inks[static_cast<size_t>(roots[i])]);
         p.drawPath(outline.strokes[i]);
     }
     p.restore();
@@ -685,9 +694,9 @@ std::string SplitStrokes(const Split& split, const std::string& tableStrokes) {
 
 bool OutlineFitsSplit(const Outline& outline, const Split& split, const std::string& tableStrokes) {
     const std::string strokes = SplitStrokes(split, tableStrokes);
-    if (strokes.empty() || strokes.size() != split.strokeRoots.size() || outline.strokes.size() != strokes.size())
-        return false;
-    for (int r : split.strokeRoots)
+    const std::vector<int> roots = StrokeRootsOf(split);
+    if (strokes.empty() || strokes.size() != roots.size() || outline.strokes.size() != strokes.size()) return false;
+    for (int r : roots)
         if (r < 0 || static_cast<size_t>(r) >= split.keys.size()) return false;
     if (OutlineMatches(outline, strokes)) return true;
     // A stroke's colour depends only on its root: an outline that writes a root's
@@ -695,11 +704,11 @@ bool OutlineFitsSplit(const Outline& outline, const Split& split, const std::str
     // gives that root are of the kinds of that root's strokes.
     const std::string kinds = StrokeKinds(outline);
     std::vector<std::string> open(split.keys.size());  // each root's strokes not yet matched
-    for (size_t i = 0; i < strokes.size(); ++i) open[static_cast<size_t>(split.strokeRoots[i])] += strokes[i];
+    for (size_t i = 0; i < strokes.size(); ++i) open[static_cast<size_t>(roots[i])] += strokes[i];
     for (size_t i = 0; i < kinds.size(); ++i) {
         const char k = kinds[i];
         if (k == '?') continue;
-        std::string& mine = open[static_cast<size_t>(split.strokeRoots[i])];
+        std::string& mine = open[static_cast<size_t>(roots[i])];
         size_t hit = mine.find(k);
         if (hit == std::string::npos && k == '5') hit = mine.find('2');  // a vertical with a long hook
         if (hit == std::string::npos) return false;
