@@ -709,8 +709,10 @@ bool OutlineFitsSplit(const Outline& outline, const Split& split, const std::str
         const char k = kinds[i];
         if (k == '?') continue;
         std::string& mine = open[static_cast<size_t>(roots[i])];
+        // The same kind first, so that a stroke of two possible kinds leaves it to the others.
         size_t hit = mine.find(k);
-        if (hit == std::string::npos && k == '5') hit = mine.find('2');  // a vertical with a long hook
+        for (size_t j = 0; hit == std::string::npos && j < mine.size(); ++j)
+            if (KindFits(k, mine[j])) hit = j;
         if (hit == std::string::npos) return false;
         mine.erase(hit, 1);
     }
