@@ -94,6 +94,17 @@ TEST(DataDictionary, RejectsAMissingHeaderEndAndEntriesWithoutCode) {
     EXPECT_NE(error.find("line 2"), std::string::npos) << error;
 }
 
+// The stroke table: letters h s p n z to digits 1-5; a character given twice keeps
+// its last entry; words and entries with other letters are no strokes.
+TEST(DataDictionary, StrokeTableKeepsTheLastEntryOfACharacter) {
+    std::vector<SourceEntry> entries;
+    std::string error;
+    std::istringstream in("...\n褐\tnhpspnszhhpzpnz\n褐\tnzspnszhhpzpnz\n国\tszhhshnh\n国家\tszh\n乂\tpx\n");
+    ASSERT_TRUE(ParseDictionary(in, entries, error)) << error;
+    const std::map<std::string, std::string> strokes = StrokeTable(entries);
+    EXPECT_EQ(strokes, (std::map<std::string, std::string>{{"褐", "45234251135345"}, {"国", "25112141"}}));
+}
+
 TEST(DataCodeTable, DerivesTheFiveFieldsByTheRules) {
     const CodeTable t = DeriveCodeTable(Parse(kTable));
     const struct {

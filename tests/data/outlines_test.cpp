@@ -30,6 +30,9 @@ const std::pair<std::string, std::string> kLeftFalling{"M 600 800 C 500 500 400 
 const std::pair<std::string, std::string> kDot{"M 300 700 L 420 560 L 400 540 Z", "[[300,700],[360,630],[420,560]]"};
 const std::pair<std::string, std::string> kTurn{"M 100 800 L 800 800 L 800 100 L 760 100 Z",
                                                 "[[100,800],[450,800],[800,800],[800,450],[800,100]]"};
+// The top dot of 宀 or 忄's left dot, written straight down.
+const std::pair<std::string, std::string> kDownDot{"M 490 800 L 510 800 L 510 660 L 490 660 Z",
+                                                   "[[500,800],[500,730],[501,660]]"};
 const std::pair<std::string, std::string> kHookedVertical{"M 500 800 L 500 100 L 420 160 Z",
                                                           "[[500,800],[500,500],[500,150],[500,120],[430,170]]"};
 
@@ -79,6 +82,13 @@ TEST(StrokeOutlines, KindsAndMatching) {
         {"123442", false},  // a turning stroke read as a dot
     };
     for (const auto& c : cases) EXPECT_EQ(OutlineMatches(o, c.digits), c.matches) << c.digits;
+
+    // A short stroke straight down is a dot or a vertical, and nothing else.
+    Outline dot;
+    ASSERT_TRUE(ParseOutline(Json({kDownDot, kHorizontal}), dot));
+    EXPECT_EQ(StrokeKinds(dot), "d1");
+    for (const char* digits : {"41", "21"}) EXPECT_TRUE(OutlineMatches(dot, digits)) << digits;
+    for (const char* digits : {"31", "11", "51", "14"}) EXPECT_FALSE(OutlineMatches(dot, digits)) << digits;
 }
 
 }  // namespace

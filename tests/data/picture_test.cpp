@@ -272,6 +272,47 @@ TEST(DataPicture, OutlineMayOrderARootsOwnStrokesDifferently) {
     EXPECT_FALSE(OutlineFitsSplit(outline("12"), split));
 }
 
+// Roots written around each other (a frame closed after what it holds): the split
+// gives a root per stroke, the stroke table the strokes, and each stroke takes its
+// own root's ink wherever it falls in the writing order.
+TEST(DataPicture, InterleavedRootsColourEachStrokeByItsRoot) {
+    // Left bar and right bar of a frame (l, zone 2) around a short middle bar (g, zone 1).
+    const Split split{"国", "lgi", {"囗", "王"}, "lg", false, {}, {0, 1, 0}};
+    const auto outline = [](bool middleLast) {
+        const std::string left = "\"M 100 850 L 250 850 L 250 -50 L 100 -50 Z\"",
+                          middle = "\"M 420 500 L 600 500 L 600 400 L 420 400 Z\"",
+                          right = "\"M 770 850 L 920 850 L 920 -50 L 770 -50 Z\"";
+        const std::string mLeft = "[[175,850],[175,-50]]", mMiddle = "[[420,450],[600,450]]",
+                          mRight = "[[845,850],[845,-50]]";
+        Outline o;
+        EXPECT_TRUE(ParseOutline(
+            middleLast ? "{\"strokes\":[" + left + "," + right + "," + middle + "],\"medians\":[" + mLeft + "," +
+                             mRight + "," + mMiddle + "]}"
+                       : "{\"strokes\":[" + left + "," + middle + "," + right + "],\"medians\":[" + mLeft + "," +
+                             mMiddle + "," + mRight + "]}",
+            o));
+        return o;
+    };
+    const Outline inOrder = outline(false);
+    ASSERT_TRUE(OutlineFitsSplit(inOrder, split, "212"));
+    PictureSpec spec{"国", "lgi", "", "lg", "", &split, &inOrder};
+    spec.strokes = "212";
+    const QImage coloured = RenderPicture(spec, TestFonts());
+    EXPECT_EQ(InkZone(coloured, QRect(30, 4, 14, 48)), 2);
+    EXPECT_EQ(InkZone(coloured, QRect(50, 20, 8, 10)), 1);
+    EXPECT_EQ(InkZone(coloured, QRect(67, 4, 14, 48)), 2);
+
+    // Without the table's strokes, with another number of them or other kinds,
+    // or with the middle bar written where the frame's stroke is due: black.
+    EXPECT_FALSE(OutlineFitsSplit(inOrder, split));
+    EXPECT_FALSE(OutlineFitsSplit(inOrder, split, "2122"));
+    EXPECT_FALSE(OutlineFitsSplit(inOrder, split, "222"));
+    EXPECT_FALSE(OutlineFitsSplit(outline(true), split, "212"));
+    spec.strokes = "222";
+    const QImage plain = RenderPicture(spec, TestFonts());
+    EXPECT_EQ(PixelsNear(plain, ZoneInk('l'), QRect(29, 4, 52, 48)), 0);
+}
+
 TEST(DataPicture, IndexedCopyStaysCloseToTheOriginal) {
     const Split split{"的", "rqyy", {"白", "勹", "丶"}, "rqy", false, {}};
     for (const Split* s : {static_cast<const Split*>(nullptr), &split}) {

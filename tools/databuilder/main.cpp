@@ -35,6 +35,7 @@ struct Options {
     std::string level2 = QINGHE_DATABUILDER_LEVEL2;
     std::string splits;
     std::string outlines;
+    std::string strokes;
     std::string out;
     std::string report;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -55,6 +56,8 @@ void Usage() {
                  "  --level2 FILE      the standard level-two grid (key<TAB>25 characters); \"\" keeps the table's\n"
                  "  --splits FILE      root splits (char, code, roots, keys, status); pictures show roots\n"
                  "  --outlines DIR     stroke outlines, DIR/<character>.json; strokes coloured by root\n"
+                 "  --strokes FILE     stroke table (text<TAB>letters h s p n z after a \"...\" line), for the\n"
+                 "                     splits that give a root per stroke\n"
                  "  --max-words2 N     two-character words to keep (default 10000)\n"
                  "  --jobs N           picture threads (default: all cores)\n"
                  "  --report FILE      write what the pictures show (Markdown); a short form goes to stdout\n"
@@ -82,6 +85,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--level2") ok = value(o.level2);
         else if (a == "--splits") ok = value(o.splits);
         else if (a == "--outlines") ok = value(o.outlines);
+        else if (a == "--strokes") ok = value(o.strokes);
         else if (a == "--out") ok = value(o.out);
         else if (a == "--no-pictures") o.noPictures = true;
         else if (a == "--jobs" && (ok = value(number))) o.jobs = std::max(1, std::atoi(number.c_str()));
@@ -165,7 +169,7 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
         }
         ++withSplit;
         ties += s.split->tie;
-        strokeComplete += !s.split->strokeRuns.empty();
+        strokeComplete += !s.split->strokeRoots.empty();
         r.coloured += st.coloured;
         if (!st.coloured) black.push_back(s.character);
         ++rows[st.rows];
@@ -220,8 +224,7 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
     md << "## Fallbacks\n\n" << Joined(fallbacks) << "\n\n";
     if (!otherCode.empty()) md << "Splits for another code: " << Joined(otherCode) << "\n\n";
     md << "## Split pictures with black strokes\n\n"
-       << "No outline, an outline with other strokes than the code table's, or roots that are not written one "
-          "after the other.\n\n"
+       << "No outline, no root for every stroke, or an outline with other strokes than the split's.\n\n"
        << Joined(black, 100000) << "\n";
     if (!blank.empty()) md << "\n## Blank tiles\n\n" << Joined(blank, 100000) << "\n";
     r.markdown = md.str();
@@ -269,6 +272,14 @@ int main(int argc, char** argv) {
         if (!in) return Fail("cannot read " + o.splits);
         if (!ParseSplits(in, splits, error)) return Fail(o.splits + ": " + error);
     }
+    std::map<std::string, std::string> strokeTable;
+    if (!o.strokes.empty()) {
+        std::ifstream in(o.strokes, std::ios::binary);
+        std::vector<SourceEntry> strokeEntries;
+        if (!in) return Fail("cannot read " + o.strokes);
+        if (!ParseDictionary(in, strokeEntries, error)) return Fail(o.strokes + ": " + error);
+        strokeTable = StrokeTable(strokeEntries);
+    }
 
     CodeTable table = DeriveCodeTable(entries);
     if (table.records.empty()) return Fail(o.rime + " gives no character codes");
@@ -314,6 +325,7 @@ int main(int argc, char** argv) {
         // and give the strokes of roots that no face has. Stable addresses for the specs.
         std::map<std::string, Outline> outlines;
         std::map<std::string, Split> used;  // the splits the pictures show
+        std::map<std::string, std::string> usedStrokes;  // the stroke table's strokes of the coloured ones
         for (const std::string& ch : characters) {
             const CharRecord* r = table.find(ch);
             const auto split = splits.find(ch);
@@ -323,12 +335,16 @@ int main(int argc, char** argv) {
                 continue;
             }
             used.emplace(ch, split->second);
-            if (o.outlines.empty() || split->second.strokeRuns.empty()) continue;
+            const auto strokes = strokeTable.find(ch);
+            const std::string tableStrokes = strokes == strokeTable.end() ? std::string() : strokes->second;
+            if (o.outlines.empty() || SplitStrokes(split->second, tableStrokes).empty()) continue;
             std::ifstream file(fs::path(o.outlines) / fs::u8path(ch + ".json"), std::ios::binary);
             Outline outline;
             if (file && ParseOutline(std::string(std::istreambuf_iterator<char>(file), {}), outline) &&
-                OutlineFitsSplit(outline, split->second))
+                OutlineFitsSplit(outline, split->second, tableStrokes)) {
                 outlines.emplace(ch, std::move(outline));
+                usedStrokes.emplace(ch, tableStrokes);
+            }
         }
         RootArt art;
         art.Build(used, outlines, fonts);
@@ -341,7 +357,10 @@ int main(int argc, char** argv) {
                 s.split = &split->second;
                 ++withRoots;
                 const auto outline = outlines.find(ch);
-                if (outline != outlines.end()) s.outline = &outline->second;
+                if (outline != outlines.end()) {
+                    s.outline = &outline->second;
+                    s.strokes = usedStrokes[ch];
+                }
             }
             specs.push_back(s);
             names.insert(ch + ".wgph");

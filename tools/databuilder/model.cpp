@@ -83,6 +83,25 @@ bool ParseDictionary(std::istream& in, std::vector<SourceEntry>& out, std::strin
     return true;
 }
 
+std::map<std::string, std::string> StrokeTable(const std::vector<SourceEntry>& entries) {
+    static constexpr std::string_view kLetters = "hspnz";
+    std::map<std::string, std::string> strokes;
+    for (const SourceEntry& e : entries) {
+        if (CodePointCount(e.text) != 1) continue;
+        std::string digits;
+        for (char c : e.code) {
+            const size_t at = kLetters.find(c);
+            if (at == std::string_view::npos) {
+                digits.clear();
+                break;
+            }
+            digits += static_cast<char>('1' + at);
+        }
+        if (!digits.empty()) strokes[e.text] = digits;
+    }
+    return strokes;
+}
+
 size_t CodePointCount(std::string_view utf8) {
     return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

@@ -41,6 +41,12 @@ struct SourceEntry {
 // or when the header end is missing.
 bool ParseDictionary(std::istream& in, std::vector<SourceEntry>& out, std::string& error);
 
+// The strokes of each character (digits 1-5 for the letters h s p n z) from the
+// entries of a stroke table. A character given twice keeps its last entry, the one
+// the splits' stroke assignments were made for; entries of several characters or
+// with other letters are skipped.
+std::map<std::string, std::string> StrokeTable(const std::vector<SourceEntry>& entries);
+
 // Number of code points of well-formed UTF-8 (continuation bytes not counted).
 size_t CodePointCount(std::string_view utf8);
 

@@ -178,7 +178,9 @@ char KindOf(const std::vector<QPointF>& median) {
     // strokes and dots in between are left open.
     const double angle = Angle(median.back() - median.front());
     if (angle > -8 && angle < 35) return '1';        // right, or rising to the right
-    if (angle < -82 && angle > -98) return '2';      // down
+    // Straight down: a vertical, or a dot written downwards when it is short
+    // (dots run to 180 units, few verticals are under 240).
+    if (angle < -82 && angle > -98) return total < 200 ? 'd' : '2';
     if (angle <= -125 && angle > -165) return '3';   // down to the left
     if (angle <= -35 && angle >= -60) return '4';    // down to the right
     return '?';
@@ -198,15 +200,20 @@ std::string StrokeKinds(const Outline& outline) {
     return kinds;
 }
 
+bool KindFits(char kind, char digit) {
+    switch (kind) {
+        case '?': return true;
+        case '5': return digit == '5' || digit == '2';  // a vertical with a long hook
+        case 'd': return digit == '2' || digit == '4';
+        default: return kind == digit;
+    }
+}
+
 bool OutlineMatches(const Outline& outline, const std::string& strokeDigits) {
     const std::string kinds = StrokeKinds(outline);
     if (kinds.size() != strokeDigits.size() || kinds.empty()) return false;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        const char k = kinds[i], d = strokeDigits[i];
-        if (k == '?' || k == d) continue;
-        if (k == '5' && d == '2') continue;  // a vertical with a long hook
-        return false;
-    }
+    for (size_t i = 0; i < kinds.size(); ++i)
+        if (!KindFits(kinds[i], strokeDigits[i])) return false;
     return true;
 }
 

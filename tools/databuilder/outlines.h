@@ -24,8 +24,12 @@ bool ParseOutline(const std::string& json, Outline& out);
 
 // The stroke kind of each stroke as the code table's stroke digits see it
 // (1 horizontal or rising, 2 vertical, 3 left-falling, 4 dot or right-falling,
-// 5 turning), read from its median line; '?' where the line leaves it open.
+// 5 turning), read from its median line; 'd' for a short stroke straight down
+// (a vertical or a dot), '?' where the line leaves it open.
 std::string StrokeKinds(const Outline& outline);
+
+// True when a stroke of that kind may be the stroke of that digit.
+bool KindFits(char kind, char digit);
 
 // True when the outline's strokes are the given strokes: the same number, and
 // every kind the median lines make certain agrees with the digit. A vertical

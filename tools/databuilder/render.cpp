@@ -137,23 +137,34 @@ void DrawPlain(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
     DrawRuns(p, ShortCodeRuns(item), fonts, 11, QRectF(0, 98, kPictureWidth, 13));
 }
 
+// The root of each stroke: the split's assignment, or its runs one after the other.
+std::vector<int> StrokeRootsOf(const Split& split) {
+    if (!split.strokeRoots.empty()) return split.strokeRoots;
+    std::vector<int> roots;
+    for (size_t r = 0; r < split.strokeRuns.size(); ++r) roots.insert(roots.end(), split.strokeRuns[r].size(), static_cast<int>(r));
+    return roots;
+}
+
 // The strokes of the 1024-unit outline in a size x size square at (left, top),
 // each in the ink of the key of the root it belongs to.
 void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split, double left, double top,
                          double size) {
+    // Neighbouring roots of one zone would melt into one: every second one is darker.
+    std::vector<QColor> inks;
+    bool darker = false;
+    for (size_t r = 0; r < split.keys.size(); ++r) {
+        const char key = split.keys[r];
+        darker = r > 0 && ZoneOf(key) == ZoneOf(split.keys[r - 1]) && !darker;
+        inks.push_back(darker ? RootInk(key) : ZoneInk(key));
+    }
     p.save();
     p.translate(left, top);
     p.scale(size / 1024.0, size / 1024.0);
     p.setPen(Qt::NoPen);
-    size_t stroke = 0;
-    bool darker = false;
-    for (size_t r = 0; r < split.strokeRuns.size(); ++r) {
-        // Neighbouring roots of one zone would melt into one: every second one is darker.
-        const char key = split.keys[r];
-        darker = r > 0 && ZoneOf(key) == ZoneOf(split.keys[r - 1]) && !darker;
-        p.setBrush(darker ? RootInk(key) : ZoneInk(key));
-        for (size_t i = 0; i < split.strokeRuns[r].size() && stroke < outline.strokes.size(); ++i, ++stroke)
-            p.drawPath(outline.strokes[stroke]);
+    const std::vector<int> roots = StrokeRootsOf(split);
+    for (size_t i = 0; i < roots.size() && i < outline.strokes.size(); ++i) {
+        p.setBrush(inks[static_cast<size_t>(roots[i])]);
+        p.drawPath(outline.strokes[i]);
     }
     p.restore();
 }
@@ -406,7 +417,7 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
     stats.rows = l.rows;
     stats.smallTiles = l.small;
     stats.tiles = static_cast<int>(tiles.size());
-    if (item.outline && OutlineFitsSplit(*item.outline, s)) {
+    if (item.outline && OutlineFitsSplit(*item.outline, s, item.strokes)) {
         const double size = std::min(l.character.width(), l.character.height());
         DrawColouredStrokes(p, *item.outline, s, std::round(l.character.center().x() - size / 2),
                             std::round(l.character.center().y() - size / 2), size);
@@ -576,7 +587,10 @@ void RootArt::Build(const std::map<std::string, Split>& splits, const std::map<s
     }
     for (const auto& [ch, outline] : outlines) {
         const auto split = splits.find(ch);
-        if (split == splits.end() || !OutlineFitsSplit(outline, split->second)) continue;
+        // Only roots written one after the other are cut: a root written into
+        // another one would bring the gaps of the other's strokes along.
+        if (split == splits.end() || split->second.strokeRuns.empty() || !OutlineFitsSplit(outline, split->second))
+            continue;
         size_t stroke = 0;
         for (size_t r = 0; r < split->second.roots.size(); ++r) {
             const std::string& root = split->second.roots[r];
@@ -671,28 +685,36 @@ QColor ZoneInk(char key) {
     }
 }
 
-bool OutlineFitsSplit(const Outline& outline, const Split& split) {
-    if (split.strokeRuns.empty() || split.strokeRuns.size() != split.keys.size()) return false;
+std::string SplitStrokes(const Split& split, const std::string& tableStrokes) {
     std::string strokes;
     for (const std::string& run : split.strokeRuns) strokes += run;
+    if (strokes.empty() && tableStrokes.size() == split.strokeRoots.size()) strokes = tableStrokes;
+    return strokes;
+}
+
+bool OutlineFitsSplit(const Outline& outline, const Split& split, const std::string& tableStrokes) {
+    const std::string strokes = SplitStrokes(split, tableStrokes);
+    const std::vector<int> roots = StrokeRootsOf(split);
+    if (strokes.empty() || strokes.size() != roots.size() || outline.strokes.size() != strokes.size()) return false;
+    for (int r : roots)
+        if (r < 0 || static_cast<size_t>(r) >= split.keys.size()) return false;
     if (OutlineMatches(outline, strokes)) return true;
-    if (outline.strokes.size() != strokes.size()) return false;
-    // A stroke's colour depends only on the root whose run it falls into: an
-    // outline that writes a root's own strokes in another order still colours
-    // right, as long as each run holds the kinds of that root's strokes.
+    // A stroke's colour depends only on its root: an outline that writes a root's
+    // own strokes in another order still colours right, as long as the strokes it
+    // gives that root are of the kinds of that root's strokes.
     const std::string kinds = StrokeKinds(outline);
-    size_t at = 0;
-    for (const std::string& run : split.strokeRuns) {
-        std::string open = run;  // the run's strokes not yet matched
-        for (size_t i = at; i < at + run.size(); ++i) {
-            const char k = kinds[i];
-            if (k == '?') continue;
-            size_t hit = open.find(k);
-            if (hit == std::string::npos && k == '5') hit = open.find('2');  // a vertical with a long hook
-            if (hit == std::string::npos) return false;
-            open.erase(hit, 1);
-        }
-        at += run.size();
+    std::vector<std::string> open(split.keys.size());  // each root's strokes not yet matched
+    for (size_t i = 0; i < strokes.size(); ++i) open[static_cast<size_t>(roots[i])] += strokes[i];
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const char k = kinds[i];
+        if (k == '?') continue;
+        std::string& mine = open[static_cast<size_t>(roots[i])];
+        // The same kind first, so that a stroke of two possible kinds leaves it to the others.
+        size_t hit = mine.find(k);
+        for (size_t j = 0; hit == std::string::npos && j < mine.size(); ++j)
+            if (KindFits(k, mine[j])) hit = j;
+        if (hit == std::string::npos) return false;
+        mine.erase(hit, 1);
     }
     return true;
 }

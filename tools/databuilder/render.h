@@ -79,9 +79,12 @@ struct PictureSpec {
     std::string character;  // UTF-8
     std::string fullCode, shortCode1, shortCode2, shortCode3;
     const Split* split = nullptr;  // draw the roots when set
-    // With a split whose stroke runs it matches: the strokes to colour by root.
+    // With a split whose strokes it matches: the strokes to colour by root.
     const Outline* outline = nullptr;
     const RootArt* rootArt = nullptr;  // shared by all pictures; resolved on the spot when unset
+    // The stroke table's strokes of the character (digits 1-5): what an outline is
+    // checked against when the split gives a root per stroke but no runs.
+    std::string strokes = {};
 };
 
 // One tile of a picture with roots: a root on its key, or a letter of the code
@@ -111,9 +114,16 @@ struct PictureStats {
     std::vector<std::string> blankRoots;
 };
 
-// True when the outline can colour the split: the split's strokes fall to its
-// roots in runs and the outline's strokes are those strokes.
-bool OutlineFitsSplit(const Outline& outline, const Split& split);
+// The character's strokes in writing order as the split sees them: its runs one
+// after the other, or else the stroke table's strokes when the split gives one
+// root per stroke for exactly that many strokes; empty when neither.
+std::string SplitStrokes(const Split& split, const std::string& tableStrokes = {});
+
+// True when the outline can colour the split: the split gives the root of every
+// stroke, the outline has as many strokes, and each root's strokes in the outline
+// are of the kinds of that root's strokes (in the split's order, or in another
+// order within the root: its colour is the same).
+bool OutlineFitsSplit(const Outline& outline, const Split& split, const std::string& tableStrokes = {});
 
 // The picture in 32-bit RGB.
 QImage RenderPicture(const PictureSpec& item, const Fonts& fonts, PictureStats* stats = nullptr);
