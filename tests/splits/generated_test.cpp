@@ -104,7 +104,7 @@ TEST_F(GeneratedTable, KnownSplits) {
   // the root of each stroke instead.
   const std::pair<const char*, const char*> runs[] = {
       {"汉", "441 54"}, {"好", "531 521"}, {"想", "1234 25111 4544"}, {"国", "=11222231"}, {"王", "1121"},
-      {"必", "=11121"}, {"乘", "=1112223311"}, {"兆", "=211211"},
+      {"必", "=11121"}, {"乘", "=1112223311"}, {"兆", "=211211"}, {"夜", "=11223343"},
       // the piece's own way of writing a root: 豕 around the dot of 豖, 小 around the two
       // short strokes of 肃, 又 with the dot of 犮, the stroke table's order of 㣺
       {"啄", "=11122222322"}, {"肃", "=11122332"}, {"临", "=112234444"}, {"延", "=122233"}, {"添", "441 1 134 2444"},
