@@ -14,7 +14,7 @@ namespace practice {
 
 // One of the twelve list buttons.
 struct PracticeList {
-    const char* button;  // control name in the main window
+    std::string_view button;  // control name in the main window (ui/layout.h)
     const char* folder;  // UTF-8 folder name beside the program
     const char* file;    // file name in it
     int mode;            // ItemMode
