@@ -140,8 +140,11 @@ bool CheckFile(const std::string& absolutePath, FileCheck& out, std::string& why
     out.size = st.st_size;
     out.modified = st.st_mtim;
     out.changed = st.st_ctim;
-    constexpr time_t kTimeStep = 2;
-    out.settled = st.st_mtim.tv_sec < now.tv_sec - kTimeStep && st.st_ctim.tv_sec < now.tv_sec - kTimeStep;
+    const auto longBefore = [&now](const timespec& t) {
+        constexpr long long kTimeStepNs = 2'000'000'000;
+        return (now.tv_sec - t.tv_sec) * 1'000'000'000LL + (now.tv_nsec - t.tv_nsec) > kTimeStepNs;
+    };
+    out.settled = longBefore(st.st_mtim) && longBefore(st.st_ctim);
     // Header bytes 18 and 19 are the write and read format versions; 2 means WAL,
     // and SQLite goes the WAL way when either says so.
     unsigned char header[20] = {};
