@@ -66,7 +66,8 @@ std::string ComposeWordCode(const WordRule& rule, FullCodeOf&& fullCodeOf) {
     std::string code;
     for (int i = 0; i < rule.count; ++i) {
         const WordRule::Piece& p = rule.pieces[i];
-        if (const std::optional<std::string> full = fullCodeOf(p)) code += full->substr(0, static_cast<size_t>(p.letters));
+        if (const std::optional<std::string> full = fullCodeOf(p))
+            code += full->substr(0, static_cast<size_t>(p.letters));
     }
     return code;
 }

@@ -16,9 +16,9 @@ namespace practice {
 // One of the twelve list buttons.
 struct PracticeList {
     std::string_view button;  // control name in the main window (ui/layout.h)
-    const char* folder;  // UTF-8 folder name beside the program
-    const char* file;    // file name in it
-    int mode;            // ItemMode
+    const char* folder;       // UTF-8 folder name beside the program
+    const char* file;         // file name in it
+    int mode;                 // ItemMode
 };
 const std::vector<PracticeList>& PracticeLists();
 const PracticeList* FindPracticeList(std::string_view button);

@@ -16,6 +16,7 @@ run_pkgs=(
 test_pkgs=(
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
+  clang-format clang-tidy
 )
 
 pkgs=("${run_pkgs[@]}")

@@ -42,7 +42,7 @@ struct CanvasPen {
 
 struct CanvasSpec {
     const char* name;
-    Font font;           // canvas text font
+    Font font;  // canvas text font
     uint32_t textColour;
     CanvasPen pen;
     bool keyboardChart;  // background picture: the keyboard chart at (0, 0)
@@ -120,15 +120,40 @@ inline constexpr Ctl kFull{WindowId::Lookup, "标签7"};
 // Every control above: the program addresses controls only through these, and
 // each must stand in its window's table.
 inline constexpr Ctl kNamedControls[] = {
-    main::kTimer1,        main::kTimer2,          main::kStatusBar,       main::kLabel1,
-    main::kLabel2,        main::kEdit1,           main::kCanvasKeyboard,  main::kCanvasDiagrams,
-    main::kCheckMusic,    main::kCheckDiagrams,   main::kCheckCategory,   main::kCheckKeyboard,
-    main::kButtonMusicFolder, main::kButtonLookup, main::kButtonAbout,    main::kButtonShort1,
-    main::kButtonShort2,  main::kButtonShort3,    main::kButtonFullCode,  main::kButtonKeyNames,
-    main::kButtonCommon,  main::kButtonUncommon,  main::kButtonDifficult, main::kButtonWords2,
-    main::kButtonWords3,  main::kButtonWords4,    main::kButtonWordsLong, lookup::kEdit1,
-    lookup::kButton1,     lookup::kCanvas2,       lookup::kShort1,        lookup::kShort2,
-    lookup::kShort3,      lookup::kFull,
+    main::kTimer1,
+    main::kTimer2,
+    main::kStatusBar,
+    main::kLabel1,
+    main::kLabel2,
+    main::kEdit1,
+    main::kCanvasKeyboard,
+    main::kCanvasDiagrams,
+    main::kCheckMusic,
+    main::kCheckDiagrams,
+    main::kCheckCategory,
+    main::kCheckKeyboard,
+    main::kButtonMusicFolder,
+    main::kButtonLookup,
+    main::kButtonAbout,
+    main::kButtonShort1,
+    main::kButtonShort2,
+    main::kButtonShort3,
+    main::kButtonFullCode,
+    main::kButtonKeyNames,
+    main::kButtonCommon,
+    main::kButtonUncommon,
+    main::kButtonDifficult,
+    main::kButtonWords2,
+    main::kButtonWords3,
+    main::kButtonWords4,
+    main::kButtonWordsLong,
+    lookup::kEdit1,
+    lookup::kButton1,
+    lookup::kCanvas2,
+    lookup::kShort1,
+    lookup::kShort2,
+    lookup::kShort3,
+    lookup::kFull,
 };
 
 // Picture resources the adapter draws: the keyboard chart (770 x 230) and icon.

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sqlite/sqlite_table_store.h"
 
-#include <QLoggingCategory>
-#include <QString>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+#include <QString>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -76,8 +76,8 @@ std::string FileUri(const std::string& absolutePath, bool immutable) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : absolutePath) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -90,7 +90,6 @@ std::string FileUri(const std::string& absolutePath, bool immutable) {
     if (immutable) uri += "&immutable=1";
     return uri;
 }
-
 
 // What the store learns about the file before SQLite sees it. Two visits that
 // find the same state see the same file with the same content.
@@ -108,7 +107,9 @@ struct FileCheck {
 
     bool sameFile(const FileCheck& o) const { return device == o.device && inode == o.inode; }
     bool sameState(const FileCheck& o) const {
-        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
         return sameFile(o) && size == o.size && same(modified, o.modified) && same(changed, o.changed) &&
                walMode == o.walMode && walPresent == o.walPresent;
     }
@@ -334,8 +335,8 @@ bool SqliteTableStore::open(const std::string& path) {
     // A view answers to "rowid" too, but has no record order.
     {
         StatementPtr kind;
-        if (!table->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'CharCodeTable' COLLATE NOCASE",
-                            kind)) {
+        if (!table->prepare(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'CharCodeTable' COLLATE NOCASE", kind)) {
             Why(absolute, "open", table->error());
             return false;
         }
@@ -434,7 +435,7 @@ platform::FieldValue SqliteTableStore::readField(int number) {
     }
     const size_t nul = cell.bytes.find('\0');
     return {true, gbk::FromUtf8(nul == std::string::npos ? std::string_view(cell.bytes)
-                                                          : std::string_view(cell.bytes).substr(0, nul))};
+                                                         : std::string_view(cell.bytes).substr(0, nul))};
 }
 
 std::string SqliteTableStore::openPath() const { return table_ ? table_->gbkPath : std::string(); }

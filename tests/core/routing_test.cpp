@@ -38,9 +38,9 @@ TEST(Routing, EveryControlTheProgramNamesStandsInItsWindow) {
     using E = app::Route::Event;
     for (const app::Route& r : app::Routes()) {
         switch (r.event) {
-            case E::Click: EXPECT_TRUE(IsKind(r.control, {Kind::Button, Kind::CheckBox})) << Key(r.control); break;
-            case E::DoubleClick: EXPECT_TRUE(IsKind(r.control, {Kind::StatusBar})) << Key(r.control); break;
-            case E::Tick: EXPECT_TRUE(IsKind(r.control, {Kind::Timer})) << Key(r.control); break;
+        case E::Click: EXPECT_TRUE(IsKind(r.control, {Kind::Button, Kind::CheckBox})) << Key(r.control); break;
+        case E::DoubleClick: EXPECT_TRUE(IsKind(r.control, {Kind::StatusBar})) << Key(r.control); break;
+        case E::Tick: EXPECT_TRUE(IsKind(r.control, {Kind::Timer})) << Key(r.control); break;
         }
     }
     for (const auto& list : practice::PracticeLists()) {

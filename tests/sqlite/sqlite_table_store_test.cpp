@@ -6,8 +6,6 @@
 
 #include <QLoggingCategory>
 #include <QString>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
