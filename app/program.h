@@ -20,14 +20,14 @@ void ReleaseGlobals(ProgramState& st, Services& sv);
 inline constexpr ui::Ctl kStartUpList = ui::main::kButtonCommon;
 
 // What the router does with an event of a control. The twelve list buttons
-// are routed by their table (practice::PracticeLists); the code box goes to the
-// character filter.
+// are routed by their own table (practice::PracticeLists).
 struct Route {
     enum class Event { Click, DoubleClick, Tick } event;
     ui::Ctl control;
     void (*handler)(ProgramState&, Services&);
 };
 std::span<const Route> Routes();
+// The edit box whose characters go through the code filter.
 inline constexpr ui::Ctl kFilteredEdit = ui::main::kEdit1;
 
 class EventRouter final : public platform::EventSink {

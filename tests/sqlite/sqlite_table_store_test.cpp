@@ -516,10 +516,11 @@ std::vector<std::string> TableLog(const char* rules, const std::function<void()>
     std::vector<std::string> log;
     g_tableLog = &log;
     QLoggingCategory::setFilterRules(QString::fromUtf8(rules));
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& where, const QString& text) {
-        if (g_tableLog && where.category && std::string(where.category) == "qinghe.table")
-            g_tableLog->push_back(text.toStdString());
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& where, const QString& text) {
+            if (g_tableLog && where.category && std::string(where.category) == "qinghe.table")
+                g_tableLog->push_back(text.toStdString());
+        });
     body();
     qInstallMessageHandler(previous);
     QLoggingCategory::setFilterRules(QString());
