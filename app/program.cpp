@@ -49,7 +49,7 @@ void SetUpMainWindow(ProgramState& st, Services& sv) {
     shell::StartMusic(st, sv);
     ReadSettings(st, sv);
     ApplyTitleSetting(st, sv);
-    const practice::PracticeList* common = practice::FindPracticeList("按钮7");
+    const practice::PracticeList* common = practice::FindPracticeList(kStartUpList.name);
     practice::ChoosePracticeList(st, sv, practice::ListRelativePath(*common), common->mode);
     MarkRunningList(sv, common->button);
 }
@@ -68,48 +68,54 @@ void ReleaseGlobals(ProgramState& st, Services& sv) {
     st.MusicFiles.clear();
 }
 
-void EventRouter::onClick(const platform::Ctl& c) {
-    if (c.window == ui::WindowId::Lookup) {
-        if (c.name == "按钮1") dictionary::LookUpTypedCharacter(st_, sv_);
-        return;
-    }
-    if (const auto* list = practice::FindPracticeList(c.name)) {
-        practice::ChoosePracticeList(st_, sv_, practice::ListRelativePath(*list), list->mode);
-        MarkRunningList(sv_, list->button);
-    } else if (c.name == "按钮13") {
-        dictionary::OpenLookupWindow(st_, sv_);
-    } else if (c.name == "按钮16") {
-        shell::ShowAbout(st_, sv_);
-    } else if (c.name == "按钮1") {
-        shell::OpenMusicFolder(st_, sv_);
-    } else if (c.name == "选择框1") {
-        shell::ToggleMusic(st_, sv_);
-    } else if (c.name == "选择框2") {
-        shell::ToggleDiagrams(st_, sv_);
-    } else if (c.name == "选择框3") {
-        shell::ToggleCategoryText(st_, sv_);
-    } else if (c.name == "选择框4") {
-        shell::ToggleKeyboard(st_, sv_);
+std::span<const Route> Routes() {
+    using E = Route::Event;
+    namespace m = ui::main;
+    static constexpr Route kRoutes[] = {
+        {E::Click, ui::lookup::kButton1, dictionary::LookUpTypedCharacter},
+        {E::Click, m::kButtonLookup, dictionary::OpenLookupWindow},
+        {E::Click, m::kButtonAbout, shell::ShowAbout},
+        {E::Click, m::kButtonMusicFolder, shell::OpenMusicFolder},
+        {E::Click, m::kCheckMusic, shell::ToggleMusic},
+        {E::Click, m::kCheckDiagrams, shell::ToggleDiagrams},
+        {E::Click, m::kCheckCategory, shell::ToggleCategoryText},
+        {E::Click, m::kCheckKeyboard, shell::ToggleKeyboard},
+        {E::DoubleClick, m::kStatusBar, shell::OpenHomePage},
+        {E::Tick, m::kTimer1, practice::TickPracticeClock},
+        {E::Tick, m::kTimer2, shell::RotateStatusMessage},
+    };
+    return kRoutes;
+}
+
+void EventRouter::route(Route::Event event, const platform::Ctl& c) {
+    for (const Route& r : Routes()) {
+        if (r.event == event && r.control.window == c.window && r.control.name == c.name) {
+            r.handler(st_, sv_);
+            return;
+        }
     }
 }
 
-void EventRouter::onDoubleClick(const platform::Ctl& c) {
-    if (c.window == ui::WindowId::Main && c.name == ui::main::kStatusBar.name) shell::OpenHomePage(st_, sv_);
+void EventRouter::onClick(const platform::Ctl& c) {
+    if (c.window == ui::WindowId::Main) {
+        if (const auto* list = practice::FindPracticeList(c.name)) {
+            practice::ChoosePracticeList(st_, sv_, practice::ListRelativePath(*list), list->mode);
+            MarkRunningList(sv_, list->button);
+            return;
+        }
+    }
+    route(Route::Event::Click, c);
 }
+
+void EventRouter::onDoubleClick(const platform::Ctl& c) { route(Route::Event::DoubleClick, c); }
 
 bool EventRouter::onCharacter(const platform::Ctl& c, int code) {
-    if (c.window == ui::WindowId::Main && c.name == ui::main::kEdit1.name)
+    if (c.window == kFilteredEdit.window && c.name == kFilteredEdit.name)
         return practice::CheckCodeCharacter(st_, sv_, code);
     return true;
 }
 
-void EventRouter::onTick(const platform::Ctl& c) {
-    if (c.window != ui::WindowId::Main) return;
-    if (c.name == ui::main::kTimer1.name)
-        practice::TickPracticeClock(st_, sv_);
-    else if (c.name == ui::main::kTimer2.name)
-        shell::RotateStatusMessage(st_, sv_);
-}
+void EventRouter::onTick(const platform::Ctl& c) { route(Route::Event::Tick, c); }
 
 void EventRouter::onFirstActivation(platform::WindowId window) {
     if (window != ui::WindowId::Main || st_.SetUpDone) return;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program entry, start-up and shutdown, and the routing of toolkit events to handlers.
+#include <span>
+
 #include "app/services.h"
 #include "app/state.h"
 #include "platform/toolkit.h"
@@ -14,6 +16,20 @@ void ReadSettings(ProgramState& st, Services& sv);
 void ApplyTitleSetting(ProgramState& st, Services& sv);
 void ReleaseGlobals(ProgramState& st, Services& sv);
 
+// The list shown at start-up.
+inline constexpr ui::Ctl kStartUpList = ui::main::kButtonCommon;
+
+// What the router does with an event of a control. The twelve list buttons
+// are routed by their own table (practice::PracticeLists).
+struct Route {
+    enum class Event { Click, DoubleClick, Tick } event;
+    ui::Ctl control;
+    void (*handler)(ProgramState&, Services&);
+};
+std::span<const Route> Routes();
+// The edit box whose characters go through the code filter.
+inline constexpr ui::Ctl kFilteredEdit = ui::main::kEdit1;
+
 class EventRouter final : public platform::EventSink {
 public:
     EventRouter(ProgramState& st, Services& sv) : st_(st), sv_(sv) {}
@@ -25,6 +41,7 @@ public:
     void onCreate(platform::WindowId window) override;
 
 private:
+    void route(Route::Event event, const platform::Ctl& control);
     ProgramState& st_;
     Services& sv_;
 };

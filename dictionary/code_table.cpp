@@ -41,21 +41,11 @@ std::optional<std::string> TableVisit::Field(int number) {
 
 namespace {
 
-struct WordRule {
-    int mode;
-    const char* heading;
-    struct Piece {
-        long start;  // 0: the last two bytes
-        long letters;
-    } pieces[4];
-    int count;
-};
-
 constexpr WordRule kWordRules[] = {
-    {2, "两字词组", {{1, 2}, {0, 2}}, 2},
-    {3, "三字词组", {{1, 1}, {3, 1}, {0, 2}}, 3},
-    {4, "四字词组", {{1, 1}, {3, 1}, {5, 1}, {0, 1}}, 4},
-    {99, "多字词组", {{1, 1}, {3, 1}, {5, 1}, {0, 1}}, 4},
+    {2, "两字词组", {{0, 2}, {-1, 2}}, 2},
+    {3, "三字词组", {{0, 1}, {1, 1}, {-1, 2}}, 3},
+    {4, "四字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
+    {99, "多字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
 };
 
 const std::string& Gbk(const char* utf8, std::string& cache) {
@@ -103,20 +93,17 @@ void ShowWord(app::ProgramState& st, app::Services& sv, TableVisit& visit, const
               const WordRule& rule) {
     static std::string headings[4];
     static std::string kMissing;
-    std::string code;
     bool missing = false;
-    for (int i = 0; i < rule.count; ++i) {
-        const auto& p = rule.pieces[i];
-        const std::string key = p.start == 0 ? gbk::Right(item, 2) : gbk::Mid(item, p.start, 2);
-        if (key.empty()) continue;  // a short line: no character there
+    std::string code = ComposeWordCode(rule, [&](const WordRule::Piece& p) -> std::optional<std::string> {
+        const std::string key = PieceCharacter(item, p);
+        if (key.empty() || visit.broken()) return std::nullopt;  // a short line: no character there
         if (!visit.LookUpCharacter(key)) {
             missing = true;
-            continue;
+            return std::nullopt;
         }
-        const auto full = visit.Field(5);
-        if (!full) return;  // broken file, already reported
-        code += gbk::Left(*full, p.letters);
-    }
+        return visit.Field(5);
+    });
+    if (visit.broken()) return;  // already reported
     const std::string& heading = Gbk(rule.heading, headings[&rule - kWordRules]);
     if (missing) {
         // A word with a character the table lacks has no right code: show no half-built answer.
@@ -130,11 +117,21 @@ void ShowWord(app::ProgramState& st, app::Services& sv, TableVisit& visit, const
 
 }  // namespace
 
+const WordRule* WordRuleOf(int mode) {
+    for (const auto& r : kWordRules)
+        if (r.mode == mode) return &r;
+    return nullptr;
+}
+
+int WordModeOf(size_t characters) { return characters <= 4 ? static_cast<int>(characters) : 99; }
+
+std::string PieceCharacter(std::string_view word, const WordRule::Piece& piece) {
+    return piece.character < 0 ? gbk::Right(word, 2) : gbk::Mid(word, 2L * piece.character + 1, 2);
+}
+
 void ShowItemCode(app::ProgramState& st, app::Services& sv, const std::string& item) {
     sv.tk.setCaption(ui::main::kLabel2, item);
-    const WordRule* rule = nullptr;
-    for (const auto& r : kWordRules)
-        if (r.mode == st.ItemMode) rule = &r;
+    const WordRule* rule = WordRuleOf(st.ItemMode);
     if (st.ItemMode != 1 && !rule) return;
 
     TableVisit visit(st, sv);

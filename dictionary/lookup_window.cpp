@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dictionary/dictionary.h"
+#include "platform/data_layout.h"
 #include "platform/gbk.h"
-#include "practice/practice.h"
 
 namespace dictionary {
 
@@ -34,7 +34,7 @@ void LookUpTypedCharacter(app::ProgramState& st, app::Services& sv) {
     const auto full = visit.Field(5);
     if (visit.broken()) return;
 
-    const std::string path = practice::DiagramPath(st.ProgramDir, key);
+    const std::string path = platform::data_layout::DiagramPath(st.ProgramDir, key);
     if (!path.empty()) {
         if (auto picture = tk.loadPicture(path)) tk.drawPicture(ui::lookup::kCanvas2, *picture, 0, 0);
     }

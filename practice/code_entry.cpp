@@ -9,10 +9,12 @@ bool CheckCodeCharacter(app::ProgramState& st, app::Services& sv, int code) {
     const std::string content = tk.content(ui::main::kEdit1);
     const long length = static_cast<long>(content.size());
     const std::string expected = gbk::Mid(st.ExpectedCode, length + 1, 1);
+    // A two-byte character (lead * 256 + trail) is never a code letter, whatever its trail byte.
+    const bool oneByte = code >= 0 && code <= 0xFF;
     const char byte = static_cast<char>(code & 0xFF);
     const std::string typed(1, byte);
 
-    if (typed != expected) {
+    if (!oneByte || typed != expected) {
         tk.beep();
         return false;
     }

@@ -8,13 +8,14 @@
 namespace practice {
 
 const std::vector<PracticeList>& PracticeLists() {
+    using namespace ui::main;
     static const std::vector<PracticeList> lists = {
-        {"按钮2", "按码分类", "1.txt", 1}, {"按钮3", "按码分类", "2.txt", 1},
-        {"按钮4", "按码分类", "3.txt", 1}, {"按钮5", "按码分类", "4.txt", 1},
-        {"按钮6", "键名字", "1.txt", 1},   {"按钮7", "常用字", "1.txt", 1},
-        {"按钮8", "非常用字", "1.txt", 1}, {"按钮9", "疑难字", "1.txt", 1},
-        {"按钮10", "两字词", "1.txt", 2},  {"按钮11", "三字词", "1.txt", 3},
-        {"按钮12", "四字词", "1.txt", 4},  {"按钮14", "多字词", "vorel.txt", 99},
+        {kButtonShort1.name, "按码分类", "1.txt", 1},   {kButtonShort2.name, "按码分类", "2.txt", 1},
+        {kButtonShort3.name, "按码分类", "3.txt", 1},   {kButtonFullCode.name, "按码分类", "4.txt", 1},
+        {kButtonKeyNames.name, "键名字", "1.txt", 1},   {kButtonCommon.name, "常用字", "1.txt", 1},
+        {kButtonUncommon.name, "非常用字", "1.txt", 1}, {kButtonDifficult.name, "疑难字", "1.txt", 1},
+        {kButtonWords2.name, "两字词", "1.txt", 2},     {kButtonWords3.name, "三字词", "1.txt", 3},
+        {kButtonWords4.name, "四字词", "1.txt", 4},     {kButtonWordsLong.name, "多字词", "vorel.txt", 99},
     };
     return lists;
 }

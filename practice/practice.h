@@ -9,15 +9,16 @@
 
 #include "app/services.h"
 #include "app/state.h"
+#include "platform/data_layout.h"
 
 namespace practice {
 
 // One of the twelve list buttons.
 struct PracticeList {
-    const char* button;  // control name in the main window
-    const char* folder;  // UTF-8 folder name beside the program
-    const char* file;    // file name in it
-    int mode;            // ItemMode
+    std::string_view button;  // control name in the main window (ui/layout.h)
+    const char* folder;       // UTF-8 folder name beside the program
+    const char* file;         // file name in it
+    int mode;                 // ItemMode
 };
 const std::vector<PracticeList>& PracticeLists();
 const PracticeList* FindPracticeList(std::string_view button);
@@ -46,9 +47,8 @@ struct DiagramSlot {
 std::vector<DiagramSlot> DiagramSlots(int mode);
 std::string SlotPiece(std::string_view item, const DiagramSlot& slot);
 
-// Full path of a piece's diagram picture, or empty when the piece may not name a
-// file inside the picture folder (a separator, NUL or "..").
-std::string DiagramPath(const std::string& programDir, std::string_view piece);
+// The picture of a piece (platform/data_layout.h).
+using platform::data_layout::DiagramPath;
 
 void ShowNextItem(app::ProgramState& st, app::Services& sv);
 

@@ -17,6 +17,7 @@ test_pkgs=(
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
   fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons ibus ibus-table-wubi
+  clang-format clang-tidy
 )
 
 pkgs=("${run_pkgs[@]}")

@@ -42,7 +42,7 @@ struct CanvasPen {
 
 struct CanvasSpec {
     const char* name;
-    Font font;           // canvas text font
+    Font font;  // canvas text font
     uint32_t textColour;
     CanvasPen pen;
     bool keyboardChart;  // background picture: the keyboard chart at (0, 0)
@@ -77,8 +77,8 @@ struct Ctl {
 };
 
 namespace main {
-inline constexpr Ctl kTimer1{WindowId::Main, "时钟1"};
-inline constexpr Ctl kTimer2{WindowId::Main, "时钟2"};
+inline constexpr Ctl kTimer1{WindowId::Main, "时钟1"};  // practice clock
+inline constexpr Ctl kTimer2{WindowId::Main, "时钟2"};  // status message rotation
 inline constexpr Ctl kStatusBar{WindowId::Main, "状态条1"};
 inline constexpr Ctl kLabel1{WindowId::Main, "标签1"};  // category / word code
 inline constexpr Ctl kLabel2{WindowId::Main, "标签2"};  // the item
@@ -89,6 +89,22 @@ inline constexpr Ctl kCheckMusic{WindowId::Main, "选择框1"};
 inline constexpr Ctl kCheckDiagrams{WindowId::Main, "选择框2"};
 inline constexpr Ctl kCheckCategory{WindowId::Main, "选择框3"};
 inline constexpr Ctl kCheckKeyboard{WindowId::Main, "选择框4"};
+inline constexpr Ctl kButtonMusicFolder{WindowId::Main, "按钮1"};
+inline constexpr Ctl kButtonLookup{WindowId::Main, "按钮13"};
+inline constexpr Ctl kButtonAbout{WindowId::Main, "按钮16"};
+// The practice list buttons.
+inline constexpr Ctl kButtonShort1{WindowId::Main, "按钮2"};
+inline constexpr Ctl kButtonShort2{WindowId::Main, "按钮3"};
+inline constexpr Ctl kButtonShort3{WindowId::Main, "按钮4"};
+inline constexpr Ctl kButtonFullCode{WindowId::Main, "按钮5"};
+inline constexpr Ctl kButtonKeyNames{WindowId::Main, "按钮6"};
+inline constexpr Ctl kButtonCommon{WindowId::Main, "按钮7"};
+inline constexpr Ctl kButtonUncommon{WindowId::Main, "按钮8"};
+inline constexpr Ctl kButtonDifficult{WindowId::Main, "按钮9"};
+inline constexpr Ctl kButtonWords2{WindowId::Main, "按钮10"};
+inline constexpr Ctl kButtonWords3{WindowId::Main, "按钮11"};
+inline constexpr Ctl kButtonWords4{WindowId::Main, "按钮12"};
+inline constexpr Ctl kButtonWordsLong{WindowId::Main, "按钮14"};
 }  // namespace main
 
 namespace lookup {
@@ -100,6 +116,45 @@ inline constexpr Ctl kShort2{WindowId::Lookup, "标签3"};
 inline constexpr Ctl kShort3{WindowId::Lookup, "标签5"};
 inline constexpr Ctl kFull{WindowId::Lookup, "标签7"};
 }  // namespace lookup
+
+// Every control above: the program addresses controls only through these, and
+// each must stand in its window's table.
+inline constexpr Ctl kNamedControls[] = {
+    main::kTimer1,
+    main::kTimer2,
+    main::kStatusBar,
+    main::kLabel1,
+    main::kLabel2,
+    main::kEdit1,
+    main::kCanvasKeyboard,
+    main::kCanvasDiagrams,
+    main::kCheckMusic,
+    main::kCheckDiagrams,
+    main::kCheckCategory,
+    main::kCheckKeyboard,
+    main::kButtonMusicFolder,
+    main::kButtonLookup,
+    main::kButtonAbout,
+    main::kButtonShort1,
+    main::kButtonShort2,
+    main::kButtonShort3,
+    main::kButtonFullCode,
+    main::kButtonKeyNames,
+    main::kButtonCommon,
+    main::kButtonUncommon,
+    main::kButtonDifficult,
+    main::kButtonWords2,
+    main::kButtonWords3,
+    main::kButtonWords4,
+    main::kButtonWordsLong,
+    lookup::kEdit1,
+    lookup::kButton1,
+    lookup::kCanvas2,
+    lookup::kShort1,
+    lookup::kShort2,
+    lookup::kShort3,
+    lookup::kFull,
+};
 
 // Picture resources the adapter draws: the keyboard chart (770 x 230) and icon.
 inline constexpr int kKeyboardChartWidth = 770;

@@ -6,9 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
+#include <QString>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <initializer_list>
 #include <limits>
@@ -16,10 +19,22 @@
 #include <vector>
 
 #include "platform/gbk.h"
+#include "platform/sqlite/readonly_vfs.h"
 
 namespace platform::sqlite {
 
 namespace {
+
+// Off unless switched on (QT_LOGGING_RULES="qinghe.table=true"): the program
+// shows its own message; this says which file and why.
+Q_LOGGING_CATEGORY(lcTable, "qinghe.table", QtWarningMsg)
+
+void Why(const std::string& utf8Path, const char* step, const std::string& reason) {
+    qCInfo(lcTable).noquote().nospace() << step << " \"" << QString::fromStdString(utf8Path)
+                                        << "\": " << QString::fromStdString(reason);
+}
+
+std::string ErrnoText(int error) { return std::generic_category().message(error); }
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -61,8 +76,8 @@ std::string FileUri(const std::string& absolutePath, bool immutable) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : absolutePath) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '/';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -76,162 +91,73 @@ std::string FileUri(const std::string& absolutePath, bool immutable) {
     return uri;
 }
 
-// A read-only connection to a WAL table must keep the WAL's index somewhere.
-// SQLite's own choice is a -shm file beside the table, created if missing and
-// never removed by a reader. This VFS wraps the default one and refuses that
-// shared memory in the way a read-only -shm file would ("cannot initialise"),
-// which makes SQLite build the index in private heap memory from the -wal for
-// each read. It also opens a -wal only if it exists, and only for reading.
-namespace readonly_vfs {
-
-constexpr char kName[] = "qinghe-readonly";
-
-struct File {
-    sqlite3_file base;  // must be first: SQLite sees only this
-    sqlite3_file* real;  // the wrapped VFS's file, right behind this struct
-};
-
-sqlite3_vfs* Wrapped(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
-
-int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) { return Real(f)->pMethods->xRead(Real(f), buf, n, off); }
-int Write(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
-int Truncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
-int Sync(sqlite3_file*, int) { return SQLITE_OK; }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file*, int, int, int, void volatile** out) {
-    *out = nullptr;
-    return SQLITE_READONLY_CANTINIT;
-}
-int ShmLock(sqlite3_file*, int, int, int) { return SQLITE_OK; }
-void ShmBarrier(sqlite3_file*) {}
-int ShmUnmap(sqlite3_file*, int) { return SQLITE_OK; }
-// No memory mapping: xFetch may hand back nothing, and SQLite then reads.
-int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
-    *out = nullptr;
-    return SQLITE_OK;
-}
-int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
-
-const sqlite3_io_methods kMethods = {
-    3,        Close,     Read,       Write,     Truncate,   Sync,  FileSize, Lock,  Unlock, CheckReservedLock,
-    FileControl, SectorSize, DeviceCharacteristics, ShmMap, ShmLock, ShmBarrier, ShmUnmap, Fetch, Unfetch,
-};
-
-int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
-    auto* file = reinterpret_cast<File*>(f);
-    file->base.pMethods = nullptr;
-    file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-    // Nothing is ever created beside the table: journals and the -wal are only
-    // read where they already exist. Nameless temporary files are left alone.
-    if (name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL))) {
-        flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_DELETEONCLOSE | SQLITE_OPEN_EXCLUSIVE);
-        flags |= SQLITE_OPEN_READONLY;
-    }
-    const int rc = Wrapped(vfs)->xOpen(Wrapped(vfs), name, file->real, flags, outFlags);
-    if (rc != SQLITE_OK) {
-        // The wrapped VFS may have set up methods it now wants closed.
-        if (file->real->pMethods) file->real->pMethods->xClose(file->real);
-        file->real->pMethods = nullptr;
-        return rc;
-    }
-    if (outFlags) *outFlags = (*outFlags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
-    file->base.pMethods = &kMethods;
-    return SQLITE_OK;
-}
-
-int Delete(sqlite3_vfs*, const char*, int) { return SQLITE_READONLY; }
-int Access(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
-    return Wrapped(vfs)->xAccess(Wrapped(vfs), name, flags, out);
-}
-int FullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
-    return Wrapped(vfs)->xFullPathname(Wrapped(vfs), name, n, out);
-}
-void* DlOpen(sqlite3_vfs* vfs, const char* name) { return Wrapped(vfs)->xDlOpen(Wrapped(vfs), name); }
-void DlError(sqlite3_vfs* vfs, int n, char* out) { Wrapped(vfs)->xDlError(Wrapped(vfs), n, out); }
-void (*DlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
-    return Wrapped(vfs)->xDlSym(Wrapped(vfs), handle, symbol);
-}
-void DlClose(sqlite3_vfs* vfs, void* handle) { Wrapped(vfs)->xDlClose(Wrapped(vfs), handle); }
-int Randomness(sqlite3_vfs* vfs, int n, char* out) { return Wrapped(vfs)->xRandomness(Wrapped(vfs), n, out); }
-int Sleep(sqlite3_vfs* vfs, int micros) { return Wrapped(vfs)->xSleep(Wrapped(vfs), micros); }
-int CurrentTime(sqlite3_vfs* vfs, double* out) { return Wrapped(vfs)->xCurrentTime(Wrapped(vfs), out); }
-int GetLastError(sqlite3_vfs* vfs, int n, char* out) {
-    return Wrapped(vfs)->xGetLastError ? Wrapped(vfs)->xGetLastError(Wrapped(vfs), n, out) : 0;
-}
-int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
-    sqlite3_vfs* w = Wrapped(vfs);
-    if (w->iVersion >= 2 && w->xCurrentTimeInt64) return w->xCurrentTimeInt64(w, out);
-    double days = 0;
-    const int rc = w->xCurrentTime(w, &days);
-    *out = static_cast<sqlite3_int64>(days * 86400000.0);
-    return rc;
-}
-
-// Registered once, on first use; never the default VFS.
-const char* Register() {
-    static const bool registered = [] {
-        sqlite3_vfs* base = sqlite3_vfs_find(nullptr);
-        if (!base) return false;
-        static sqlite3_vfs vfs{};
-        vfs.iVersion = 2;
-        vfs.szOsFile = static_cast<int>(sizeof(File)) + base->szOsFile;
-        vfs.mxPathname = base->mxPathname;
-        vfs.zName = kName;
-        vfs.pAppData = base;
-        vfs.xOpen = Open;
-        vfs.xDelete = Delete;
-        vfs.xAccess = Access;
-        vfs.xFullPathname = FullPathname;
-        vfs.xDlOpen = DlOpen;
-        vfs.xDlError = DlError;
-        vfs.xDlSym = DlSym;
-        vfs.xDlClose = DlClose;
-        vfs.xRandomness = Randomness;
-        vfs.xSleep = Sleep;
-        vfs.xCurrentTime = CurrentTime;
-        vfs.xGetLastError = GetLastError;
-        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
-        return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
-    }();
-    return registered ? kName : nullptr;
-}
-
-}  // namespace readonly_vfs
-
-// What the store learns about the file before SQLite sees it.
+// What the store learns about the file before SQLite sees it. Two visits that
+// find the same state see the same file with the same content.
 struct FileCheck {
     dev_t device = 0;
     ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
     bool walMode = false;
+    bool walPresent = false;  // only looked for in WAL mode
+    // Both times lie well before the check. A change within the file system's
+    // time step (up to 2 s on some) could keep the times; a settled file's next
+    // change cannot.
+    bool settled = false;
+
+    bool sameFile(const FileCheck& o) const { return device == o.device && inode == o.inode; }
+    bool sameState(const FileCheck& o) const {
+        const auto same = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return sameFile(o) && size == o.size && same(modified, o.modified) && same(changed, o.changed) &&
+               walMode == o.walMode && walPresent == o.walPresent;
+    }
 };
 
 // A regular file we may read. O_NONBLOCK keeps a FIFO of that name from
 // blocking the open.
-bool CheckFile(const std::string& absolutePath, FileCheck& out) {
+bool CheckFile(const std::string& absolutePath, FileCheck& out, std::string& why) {
     const int fd = ::open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        out.device = st.st_dev;
-        out.inode = st.st_ino;
-        // Header bytes 18 and 19 are the write and read format versions; 2 means WAL,
-        // and SQLite goes the WAL way when either says so.
-        unsigned char header[20] = {};
-        const ssize_t got = ::pread(fd, header, sizeof header, 0);
-        out.walMode = got == static_cast<ssize_t>(sizeof header) &&
-                      std::memcmp(header, "SQLite format 3", 16) == 0 && (header[18] == 2 || header[19] == 2);
+    if (fd < 0) {
+        why = ErrnoText(errno);
+        return false;
     }
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        why = ErrnoText(errno);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+        ::close(fd);
+        return false;
+    }
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.size = st.st_size;
+    out.modified = st.st_mtim;
+    out.changed = st.st_ctim;
+    const auto longBefore = [&now](const timespec& t) {
+        constexpr long long kTimeStepNs = 2'000'000'000;
+        return (now.tv_sec - t.tv_sec) * 1'000'000'000LL + (now.tv_nsec - t.tv_nsec) > kTimeStepNs;
+    };
+    out.settled = longBefore(st.st_mtim) && longBefore(st.st_ctim);
+    // Header bytes 18 and 19 are the write and read format versions; 2 means WAL,
+    // and SQLite goes the WAL way when either says so.
+    unsigned char header[20] = {};
+    const ssize_t got = ::pread(fd, header, sizeof header, 0);
     ::close(fd);
-    return ok;
+    out.walMode = got == static_cast<ssize_t>(sizeof header) && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+                  (header[18] == 2 || header[19] == 2);
+    if (out.walMode) {
+        const std::string wal = absolutePath + "-wal";
+        out.walPresent = !(::access(wal.c_str(), F_OK) != 0 && errno == ENOENT);
+    }
+    return true;
 }
 
 }  // namespace
@@ -243,7 +169,15 @@ struct SqliteTableStore::Table {
     std::string rowid;                // the name that reaches the rowid in this table
     std::vector<std::string> columns;
     std::string gbkPath;
+    std::string utf8Path;  // absolute, for the log
     FileCheck file;
+    bool immutable = false;
+
+    std::string error() const { return sqlite3_errmsg(db.get()); }
+
+    // A connection that sees every change of the file by itself, or one that is
+    // told nothing can change: either may serve a later visit of the same state.
+    bool reusable() const { return file.settled && (immutable || !file.walMode); }
 
     // Current record: the first one (whatever its rowid), or the record `current`.
     bool atFirst = true;
@@ -297,9 +231,17 @@ SqliteTableStore::SqliteTableStore() = default;
 SqliteTableStore::~SqliteTableStore() = default;
 
 bool SqliteTableStore::open(const std::string& path) {
-    if (path.empty()) return false;
+    // Every open uses up the kept connection: it serves this visit, or none.
+    std::unique_ptr<Table> kept = std::move(kept_);
+    if (path.empty()) {
+        Why("", "open", "no path given");
+        return false;
+    }
     std::string utf8;
-    if (!gbk::ToUtf8Strict(path, utf8) || utf8.find('\0') != std::string::npos) return false;
+    if (!gbk::ToUtf8Strict(path, utf8) || utf8.find('\0') != std::string::npos) {
+        Why(gbk::ToUtf8(path), "open", "the path is not a GBK text without NUL");
+        return false;
+    }
 
     auto table = std::make_unique<Table>();
     std::string absolute;
@@ -309,15 +251,38 @@ bool SqliteTableStore::open(const std::string& path) {
     } else {
         std::error_code ec;
         std::string cwd = std::filesystem::current_path(ec).native();
-        if (ec || cwd.empty()) return false;
+        if (ec || cwd.empty()) {
+            Why(utf8, "open", "the working folder is unknown: " + ec.message());
+            return false;
+        }
         if (cwd.back() != '/') cwd += '/';
         absolute = cwd + utf8;
         table->gbkPath = gbk::FromUtf8(cwd) + path;
     }
+    table->utf8Path = absolute;
 
-    if (!CheckFile(absolute, table->file)) return false;
-    if (table_ && table_->file.device == table->file.device && table_->file.inode == table->file.inode)
+    std::string why;
+    if (!CheckFile(absolute, table->file, why)) {
+        Why(absolute, "open", why);
         return false;
+    }
+    if (table_ && table_->file.sameFile(table->file)) {
+        Why(absolute, "open", "this file is open already");
+        return false;
+    }
+
+    // The last visit's connection, when the file is still the one it read: same
+    // file, size and times, and no -wal come or gone. Anything else is opened
+    // afresh, so each visit sees the file as it is now.
+    if (kept && kept->file.sameState(table->file)) {
+        kept->gbkPath = std::move(table->gbkPath);
+        kept->utf8Path = std::move(table->utf8Path);
+        kept->atFirst = true;
+        kept->loaded = false;
+        table_ = std::move(kept);
+        return true;
+    }
+    kept.reset();
 
     // A read-only connection to a WAL table would create -wal and -shm beside
     // it and never remove them. When no -wal exists no writer has the file open
@@ -325,19 +290,21 @@ bool SqliteTableStore::open(const std::string& path) {
     // immutable: no side files, no locks, and it also works in a read-only
     // folder. With a -wal present the read-only VFS sees its commits without
     // creating a -shm.
-    bool immutable = false;
-    if (table->file.walMode) {
-        const std::string wal = absolute + "-wal";
-        immutable = ::access(wal.c_str(), F_OK) != 0 && errno == ENOENT;
-    }
+    table->immutable = table->file.walMode && !table->file.walPresent;
 
     sqlite3* raw = nullptr;
     const char* vfs = readonly_vfs::Register();
-    if (!vfs) return false;
-    const int rc = sqlite3_open_v2(FileUri(absolute, immutable).c_str(), &raw,
+    if (!vfs) {
+        Why(absolute, "open", "SQLite has no file system layer to read through");
+        return false;
+    }
+    const int rc = sqlite3_open_v2(FileUri(absolute, table->immutable).c_str(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
     table->db.reset(raw);
-    if (rc != SQLITE_OK) return false;
+    if (rc != SQLITE_OK) {
+        Why(absolute, "open", raw ? table->error() : sqlite3_errstr(rc));
+        return false;
+    }
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
 
     // Opening is lazy: preparing the first statement reads the schema, which is
@@ -346,7 +313,10 @@ bool SqliteTableStore::open(const std::string& path) {
     // reach it then.
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
         const std::string sql = std::string("SELECT ") + name + ", * FROM " + kTable + " ORDER BY " + name + " LIMIT 1";
-        if (!table->prepare(sql, table->first)) return false;
+        if (!table->prepare(sql, table->first)) {
+            Why(absolute, "open", table->error());
+            return false;
+        }
         const int count = sqlite3_column_count(table->first.get());
         bool hidden = false;
         for (int i = 1; i < count && !hidden; ++i) {
@@ -358,31 +328,52 @@ bool SqliteTableStore::open(const std::string& path) {
             break;
         }
     }
-    if (table->rowid.empty()) return false;
+    if (table->rowid.empty()) {
+        Why(absolute, "open", "columns named rowid, _rowid_ and oid hide the record order of CharCodeTable");
+        return false;
+    }
     // A view answers to "rowid" too, but has no record order.
     {
         StatementPtr kind;
-        if (!table->prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'CharCodeTable' COLLATE NOCASE",
-                            kind) ||
-            sqlite3_step(kind.get()) != SQLITE_ROW)
+        if (!table->prepare(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'CharCodeTable' COLLATE NOCASE", kind)) {
+            Why(absolute, "open", table->error());
             return false;
+        }
+        const int step = sqlite3_step(kind.get());
+        if (step != SQLITE_ROW) {
+            Why(absolute, "open", step == SQLITE_DONE ? "CharCodeTable is a view, not a table" : table->error());
+            return false;
+        }
     }
 
     const int count = sqlite3_column_count(table->first.get()) - 1;
-    if (count < 5) return false;
+    if (count < 5) {
+        Why(absolute, "open", "CharCodeTable has " + std::to_string(count) + " columns, not the five fields");
+        return false;
+    }
     for (int i = 1; i <= count; ++i) {
         const char* column = sqlite3_column_name(table->first.get(), i);
-        if (!column) return false;
+        if (!column) {
+            Why(absolute, "open", "column " + std::to_string(i) + " of CharCodeTable has no name");
+            return false;
+        }
         table->columns.emplace_back(column);
     }
     table->finds.resize(table->columns.size());
-    if (!table->findStatement(1)) return false;
+    if (!table->findStatement(1)) {
+        Why(absolute, "open", table->error());
+        return false;
+    }
 
     table_ = std::move(table);
     return true;
 }
 
-void SqliteTableStore::close() { table_.reset(); }
+void SqliteTableStore::close() {
+    if (table_ && table_->reusable()) kept_ = std::move(table_);
+    table_.reset();
+}
 
 void SqliteTableStore::goFirst() {
     if (!table_) return;
@@ -400,10 +391,15 @@ bool SqliteTableStore::find(const platform::FieldEquals& condition) {
     if (!gbk::ToUtf8Strict(condition.value, key)) return false;
 
     sqlite3_stmt* s = t.findStatement(condition.field);
-    if (!s) return false;
+    if (!s) {
+        Why(t.utf8Path, "find in", t.error());
+        return false;
+    }
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s, 2, t.atFirst ? std::numeric_limits<sqlite3_int64>::min() : t.current);
-    const bool found = sqlite3_step(s) == SQLITE_ROW;
+    const int step = sqlite3_step(s);
+    const bool found = step == SQLITE_ROW;
+    if (step != SQLITE_ROW && step != SQLITE_DONE) Why(t.utf8Path, "find in", t.error());
     if (found) {
         t.load(s);
         t.atFirst = false;
@@ -421,16 +417,25 @@ platform::FieldValue SqliteTableStore::readField(int number) {
     if (!t.loaded) {
         // Only the first record is ever current without having been read.
         sqlite3_stmt* s = t.first.get();
-        const bool got = sqlite3_step(s) == SQLITE_ROW;
-        if (got) t.load(s);
+        const int step = sqlite3_step(s);
+        if (step == SQLITE_ROW) t.load(s);
         sqlite3_reset(s);
-        if (!got) return {};
+        if (step != SQLITE_ROW) {
+            Why(t.utf8Path, "read", step == SQLITE_DONE ? "CharCodeTable has no records" : t.error());
+            return {};
+        }
     }
     const Cell& cell = t.row[static_cast<size_t>(number - 1)];
-    if (cell.type != SQLITE_TEXT) return {};
+    if (cell.type != SQLITE_TEXT) {
+        static const char* const kTypes[] = {"", "an integer", "a real number", "", "a blob", "NULL"};
+        Why(t.utf8Path, "read",
+            "field " + std::to_string(number) + " of the record with rowid " + std::to_string(t.current) + " is " +
+                kTypes[cell.type >= 1 && cell.type <= 5 ? cell.type : 5] + ", not text");
+        return {};
+    }
     const size_t nul = cell.bytes.find('\0');
     return {true, gbk::FromUtf8(nul == std::string::npos ? std::string_view(cell.bytes)
-                                                          : std::string_view(cell.bytes).substr(0, nul))};
+                                                         : std::string_view(cell.bytes).substr(0, nul))};
 }
 
 std::string SqliteTableStore::openPath() const { return table_ ? table_->gbkPath : std::string(); }

@@ -11,6 +11,15 @@
 // no journal, -wal or -shm file is left beside it. A file locked by a writer
 // makes open or find fail after a short busy timeout instead of hanging.
 //
+// Each open sees the file as it is at that moment. A closed table's connection
+// is kept for the next open and serves it only when the file is still the same
+// file in the same state (device, inode, size, modification and change times,
+// no -wal come or gone) and had been left alone for a while before; any other
+// open reads the file afresh. A failed open lets the kept connection go.
+//
+// Failures are told, with the file and the reason, on the logging category
+// "qinghe.table" (off unless switched on, e.g. QT_LOGGING_RULES="qinghe.table=true").
+//
 // Open while a table is open: the same file (same device and inode, however
 // the path is spelled) fails and the open table stays current. A different
 // file replaces the open one if it opens successfully; if it fails, the open
@@ -48,6 +57,7 @@ public:
 private:
     struct Table;
     std::unique_ptr<Table> table_;
+    std::unique_ptr<Table> kept_;  // the closed table, for the next open of the same file
 };
 
 }  // namespace platform::sqlite

@@ -99,6 +99,21 @@ TEST(CodeEntry, TypingSequences) {
     }
 }
 
+TEST(CodeEntry, TwoByteCharactersAreNeverCodeLetters) {
+    // The box hands a GBK character over as lead * 256 + trail. Its trail byte may
+    // spell the expected letter (乲 is 0x81 0x6B, 'k'); it is still a wrong key.
+    Rig r;
+    drillWith(r, "kh");
+    const platform::Ctl box = ui::main::kEdit1;
+    for (int code : {0x816B, 0x8168, 0xBABA, 0x6B6B}) {
+        EXPECT_FALSE(r.router.onCharacter(box, code)) << std::hex << code;
+    }
+    EXPECT_EQ(r.tk.beeps, 4);
+    EXPECT_EQ(r.st.CompletedCount, 1);
+    EXPECT_EQ(frame(r), "574,83-637,146");  // the marker still waits on k
+    EXPECT_TRUE(r.router.onCharacter(box, 'k'));
+}
+
 TEST(CodeEntry, MarkerFollowsTheNextLetterAndTheCountGrows) {
     Rig r;
     drillWith(r, "kh");

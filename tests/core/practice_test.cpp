@@ -119,13 +119,13 @@ TEST(PickItem, BothWordsOfAnEightByteListComeUpAboutEqually) {
 TEST(DiagramPath, OnlyNamesFilesInsideThePictureFolder) {
     const std::string dir = "/p/";
     const std::string backslashTrail = "\x95\x5C";  // one character whose trail byte is 0x5C
-    EXPECT_EQ(practice::DiagramPath(dir, G("的")), "/p/vorel/" + G("的") + ".wgph");
-    EXPECT_EQ(practice::DiagramPath(dir, backslashTrail), "/p/vorel/" + backslashTrail + ".wgph");
-    EXPECT_EQ(practice::DiagramPath(dir, ""), "/p/vorel/.wgph");
-    EXPECT_EQ(practice::DiagramPath(dir, "\r\n"), "/p/vorel/\r\n.wgph");
+    EXPECT_EQ(platform::data_layout::DiagramPath(dir, G("的")), "/p/vorel/" + G("的") + ".wgph");
+    EXPECT_EQ(platform::data_layout::DiagramPath(dir, backslashTrail), "/p/vorel/" + backslashTrail + ".wgph");
+    EXPECT_EQ(platform::data_layout::DiagramPath(dir, ""), "/p/vorel/.wgph");
+    EXPECT_EQ(platform::data_layout::DiagramPath(dir, "\r\n"), "/p/vorel/\r\n.wgph");
     for (const std::string& bad : std::vector<std::string>{std::string("/x"), std::string("a/"), std::string(".."), std::string("\\a"),
                                   std::string("a\0", 2)})
-        EXPECT_EQ(practice::DiagramPath(dir, bad), "") << bad;
+        EXPECT_EQ(platform::data_layout::DiagramPath(dir, bad), "") << bad;
 }
 
 TEST(ShowNextItem, CountsStartsTheClockOnceAndFocuses) {

@@ -10,8 +10,9 @@ std::string Key(const platform::Ctl& c) {
 }
 
 FakeToolkit::FakeToolkit() {
-    for (const char* box : {"选择框1", "选择框2", "选择框3", "选择框4"}) checkedState["main/" + std::string(box)] = true;
-    timerPeriods["main/时钟2"] = 10000;
+    using namespace ui::main;
+    for (const auto& box : {kCheckMusic, kCheckDiagrams, kCheckCategory, kCheckKeyboard}) checkedState[Key(box)] = true;
+    timerPeriods[Key(kTimer2)] = 10000;
 }
 
 std::vector<CanvasOp> FakeToolkit::sinceClear(const platform::Ctl& c) const {
@@ -35,7 +36,7 @@ bool FakeToolkit::loadWindow(platform::WindowId window, bool modal) {
             it = it->first.rfind("lookup/", 0) == 0 ? captions.erase(it) : std::next(it);
         for (auto it = contents.begin(); it != contents.end();)
             it = it->first.rfind("lookup/", 0) == 0 ? contents.erase(it) : std::next(it);
-        canvas.erase("lookup/画板2");
+        canvas.erase(Key(ui::lookup::kCanvas2));
         if (sink) sink->onCreate(window);
         if (modal) {
             lookupOpen = true;
@@ -68,7 +69,7 @@ void FakeToolkit::clearCanvas(const platform::Ctl& c) {
     ops.clear();
     ops.push_back({CanvasOp::Clear, "", 0, 0, 0, 0});
     ++canvasOps[Key(c)];
-    if (Key(c) == "main/画板2") picturePaths.clear();
+    if (Key(c) == Key(ui::main::kCanvasDiagrams)) picturePaths.clear();
 }
 
 std::string FakeToolkit::readWholeFile(const std::string& path) {
@@ -90,7 +91,7 @@ std::string FakeToolkit::readSetting(const std::string&, const std::string& sect
 }
 
 void FakeToolkit::type(const std::string& bytes) {
-    const platform::Ctl edit{platform::WindowId::Main, "编辑框1"};
+    const platform::Ctl edit = ui::main::kEdit1;
     for (unsigned char b : bytes) {
         if (sink->onCharacter(edit, b)) {
             std::string& c = contents[Key(edit)];

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "fakes/fakes.h"
 #include "platform/qt/widgets.h"
 #include "support.h"
 
@@ -119,6 +120,25 @@ TEST_F(EditFilterTest, InputMethodTextGoesThroughTheFilterOneCharacterAtATime) {
     commit(Q("a汉b😀"));
     EXPECT_EQ(sink.codes, (std::vector<int>{'a', han, 'b', '?'}));  // GBK has no emoji: '?'
     EXPECT_EQ(edit()->text(), Q("ab😀"));
+}
+
+TEST_F(EditFilterTest, TheDrillRefusesATwoByteCharacterWhoseTrailByteIsTheLetter) {
+    // The real drill behind the box, waiting for "kh": 乲 is 0x81 0x6B in GBK.
+    fakes::FakeTableStore store;
+    fakes::FakeAudio audio;
+    shell::MusicPlayer music{audio};
+    fakes::ScriptedRandom random;
+    app::Services services{tk, store, music, random, ""};
+    app::ProgramState state;
+    state.ExpectedCode = "kh";
+    app::EventRouter router(state, services);
+    tk.setEventSink(&router);
+    commit(Q("乲"));
+    press(Qt::Key_unknown, Qt::NoModifier, Q("乲"));
+    EXPECT_EQ(edit()->text(), "");
+    press(Qt::Key_K, Qt::NoModifier, "k");
+    EXPECT_EQ(edit()->text(), "k");
+    tk.setEventSink(&sink);
 }
 
 TEST_F(EditFilterTest, AtMostFiveGbkBytesWhateverTheFilterSays) {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A whole session of the program, scripted: the same adapters and wiring as the
-// program entry, and a learner who, once the window is up, chooses every list,
+// A whole session of the program, scripted: the program's own adapters and
+// wiring, and a learner who, once the window is up, chooses every list,
 // types each first answer, looks a character up, flips every check box, lets the
 // clock tick and presses Esc. It prints what it saw, one line per step, and
 // ends with 0 only when every step showed what it should.
@@ -15,17 +15,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/program.h"
-#include "app/services.h"
-#include "app/state.h"
+#include "app/wiring.h"
 #include "platform/gbk.h"
-#include "platform/qt/qt_toolkit.h"
 #include "platform/qt/widgets.h"
-#include "platform/sdl/sdl_audio_output.h"
-#include "platform/sqlite/sqlite_table_store.h"
 #include "practice/practice.h"
-#include "practice/random.h"
-#include "shell/shell.h"
 
 namespace {
 
@@ -88,20 +81,21 @@ private:
             const std::string item = gbk::ToUtf8(st_.CurrentItem);
             QTest::keyClicks(codeBox(), QString::fromStdString(code));
             Check(!code.empty() && pane(0) == "已完成：1" && codeBox()->text().isEmpty(),
-                  std::string("list ") + list.button + " item " + item + " code " + code + ": " + pane(0));
+                  "list " + std::string(list.button) + " item " + item + " code " + code + ": " + pane(0));
         }
         // A wrong letter is refused and stays out of the box.
         QTest::keyClick(codeBox(), Qt::Key_Z);
         Check(codeBox()->text().isEmpty(), "a wrong letter stays out of the box");
 
-        find<QPushButton>(Ctl{WindowId::Main, "按钮13"})->click();  // returns when the lookup window closed
+        find<QPushButton>(ui::main::kButtonLookup)->click();  // returns when the lookup window closed
         Check(looked_ == "khkk", "lookup window showed the full code " + looked_);
 
-        for (const char* box : {"选择框1", "选择框2", "选择框3", "选择框4"}) {
-            auto* b = find<QCheckBox>(Ctl{WindowId::Main, box});
+        using namespace ui::main;
+        for (const Ctl& box : {kCheckMusic, kCheckDiagrams, kCheckCategory, kCheckKeyboard}) {
+            auto* b = find<QCheckBox>(box);
             b->click();
             b->click();
-            Check(b->isChecked(), std::string("check box ") + box + " back on");
+            Check(b->isChecked(), "check box " + std::string(box.name) + " back on");
         }
         Check(st_.MusicOn == 1, "music wanted");
 
@@ -133,18 +127,9 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::qt::QtApplication application(argc, argv);
-    app::ProgramState state;
-    platform::qt::QtToolkit toolkit;
-    platform::sqlite::SqliteTableStore store;
-    platform::sdl::SdlAudioOutput audio(toolkit.guiPoster());
-    shell::MusicPlayer music(audio);
-    auto random = practice::makeClockSeededRandom();
-    app::Services services{toolkit, store, music, *random, QINGHE_WEB_HOST};
-    app::EventRouter router(state, services);
-    Learner learner(state, router, toolkit);
-    toolkit.setEventSink(&learner);
-    const int result = app::RunProgram(state, services);
+    app::WiredProgram program(argc, argv);
+    Learner learner(program.state, program.router, program.toolkit);
+    const int result = program.run(&learner);
     Say("program ended with " + std::to_string(result));
     return g_failures == 0 && result == 0 ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <QLoggingCategory>
+#include <QString>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gbk.h"
@@ -410,6 +412,163 @@ TEST(SqliteTableStore, EachOpenSeesTheFileAsItIsNow) {
     ASSERT_TRUE(store.open(file));
     ASSERT_TRUE(store.find(FieldEquals{1, G("中")}));
     EXPECT_EQ(store.readField(5).text, "new");
+}
+
+// Whether this process has the file open (a kept connection holds it).
+bool HoldsFile(const std::string& file) {
+    const std::string target = fs::weakly_canonical(file).string();
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string link = fs::read_symlink(e.path(), ec).string();
+        if (!ec && (link == target || link == target + " (deleted)")) return true;
+    }
+    return false;
+}
+
+// A file left alone for a while lets a closed table's connection serve the next
+// open; any change of the file between two visits ends that, and the next visit
+// reads the file as it is then.
+TEST(SqliteTableStore, AKeptConnectionNeverHidesAChange) {
+    const auto table = [](const std::string& mode, const char* full) {
+        return "PRAGMA journal_mode=" + mode + ";" + kSchema + "INSERT INTO CharCodeTable VALUES('中','','','','" +
+               full + "');";
+    };
+    struct Fixture {
+        std::string mode;
+        TempDir dir;
+        std::string file;
+        std::unique_ptr<Writer> writer;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Fixture&)> change;
+        const char* after;  // the full code the next visit reads; null: the open fails
+    } cases[] = {
+        {"unchanged", [](Fixture&) {}, "old"},
+        {"replaced by a rename",
+         [&](Fixture& f) {
+             MakeDb(f.file + ".new", table(f.mode, "new"));
+             fs::rename(f.file + ".new", f.file);
+         },
+         "new"},
+        {"rewritten in place at the same size",
+         [&](Fixture& f) {
+             MakeDb(f.file + ".new", table(f.mode, "new"));
+             ASSERT_EQ(fs::file_size(f.file + ".new"), fs::file_size(f.file));
+             std::ifstream in(f.file + ".new", std::ios::binary);
+             std::ofstream(f.file, std::ios::binary | std::ios::in | std::ios::out) << in.rdbuf();
+         },
+         "new"},
+        {"changed by a writer that has gone",
+         [](Fixture& f) { Writer(f.file).exec("UPDATE CharCodeTable SET FullCode = 'new'"); }, "new"},
+        // In WAL mode the change lives only in the -wal: the main file keeps its size and times.
+        {"changed by a writer still at work",
+         [](Fixture& f) {
+             f.writer = std::make_unique<Writer>(f.file);
+             ASSERT_EQ(f.writer->exec("PRAGMA wal_autocheckpoint=0; UPDATE CharCodeTable SET FullCode = 'new';"),
+                       SQLITE_OK);
+         },
+         "new"},
+        {"removed", [](Fixture& f) { fs::remove(f.file); }, nullptr},
+    };
+    std::vector<std::unique_ptr<Fixture>> fixtures;
+    for (const std::string mode : {"DELETE", "WAL"}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            auto f = std::make_unique<Fixture>();
+            f->mode = mode;
+            f->file = f->dir / "data.edb";
+            MakeDb(f->file, table(mode, "old"));
+            fixtures.push_back(std::move(f));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));  // past the file system's time step
+
+    for (size_t n = 0; n < fixtures.size(); ++n) {
+        const auto& c = cases[n % std::size(cases)];
+        Fixture& f = *fixtures[n];
+        const std::string what = f.mode + ", " + c.what;
+        SqliteTableStore store;
+        ASSERT_TRUE(store.open(f.file)) << what;
+        ASSERT_TRUE(store.find(FieldEquals{1, G("中")})) << what;
+        EXPECT_EQ(store.readField(5).text, "old") << what;
+        store.close();
+        EXPECT_TRUE(HoldsFile(f.file)) << what << ": the connection is kept";
+
+        c.change(f);
+        if (!c.after) {
+            EXPECT_FALSE(store.open(f.file)) << what;
+            EXPECT_FALSE(HoldsFile(f.file)) << what << ": the kept connection let go";
+            continue;
+        }
+        ASSERT_TRUE(store.open(f.file)) << what;
+        ASSERT_TRUE(store.find(FieldEquals{1, G("中")})) << what;
+        EXPECT_EQ(store.readField(5).text, c.after) << what;
+        store.close();
+    }
+}
+
+// ---- Why a table cannot be used: the qinghe.table logging category
+
+std::vector<std::string>* g_tableLog = nullptr;
+
+// The category's messages while body runs, switched on as QT_LOGGING_RULES would.
+std::vector<std::string> TableLog(const char* rules, const std::function<void()>& body) {
+    std::vector<std::string> log;
+    g_tableLog = &log;
+    QLoggingCategory::setFilterRules(QString::fromUtf8(rules));
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& where, const QString& text) {
+            if (g_tableLog && where.category && std::string(where.category) == "qinghe.table")
+                g_tableLog->push_back(text.toStdString());
+        });
+    body();
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    g_tableLog = nullptr;
+    return log;
+}
+
+TEST(SqliteTableStore, ALogSaysWhichFileAndWhyWhenSwitchedOn) {
+    TempDir dir;
+    const std::string file = dir / "data.edb";
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        const char* reason;
+    } cases[] = {
+        {"not a database", [&] { std::ofstream(file, std::ios::trunc) << "garbage"; }, "file is not a database"},
+        {"no table", [&] { MakeDb(file, "CREATE TABLE Other(a TEXT);"); }, "no such table: CharCodeTable"},
+        {"four columns", [&] { MakeDb(file, "CREATE TABLE CharCodeTable(a TEXT, b TEXT, c TEXT, d TEXT);"); },
+         "CharCodeTable has 4 columns"},
+        {"missing", [] {}, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(file);
+        c.make();
+        SqliteTableStore store;
+        EXPECT_TRUE(TableLog("", [&] { EXPECT_FALSE(store.open(file)); }).empty()) << c.what << ": off by default";
+        const auto log = TableLog("qinghe.table=true", [&] { EXPECT_FALSE(store.open(file)); });
+        ASSERT_EQ(log.size(), 1u) << c.what;
+        EXPECT_NE(log[0].find(file), std::string::npos) << log[0];
+        EXPECT_NE(log[0].find(c.reason), std::string::npos) << log[0];
+    }
+
+    // Reads: a damaged record, and a file cut short after it was opened.
+    fs::remove(file);
+    MakeDb(file, kSchema + "INSERT INTO CharCodeTable VALUES('中','','','',NULL);");
+    SqliteTableStore store;
+    auto log = TableLog("qinghe.*=true", [&] {
+        ASSERT_TRUE(store.open(file));
+        ASSERT_TRUE(store.find(FieldEquals{1, G("中")}));
+        EXPECT_FALSE(store.readField(5).ok);
+        fs::resize_file(file, 4096);  // the table's records lived on the second page
+        store.goFirst();
+        EXPECT_FALSE(store.find(FieldEquals{1, G("中")}));
+    });
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_NE(log[0].find("field 5 of the record with rowid 1 is NULL, not text"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find(file), std::string::npos) << log[1];
+    EXPECT_NE(log[1].find("malformed"), std::string::npos) << log[1];
 }
 
 // ---- Locks and side files

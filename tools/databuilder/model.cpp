@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "dictionary/dictionary.h"
 #include "platform/gbk.h"
 
 namespace databuilder {
@@ -221,11 +222,14 @@ CodeTable DeriveCodeTable(const std::vector<SourceEntry>& entries) {
 }
 
 std::string WordCodeByRule(const std::vector<std::string>& f) {
-    const auto piece = [](const std::string& code, size_t n) { return code.substr(0, std::min(n, code.size())); };
+    // The drill's own rule, so that a listed word's code is the one the drill asks for.
     if (f.size() < 2) return {};
-    if (f.size() == 2) return piece(f[0], 2) + piece(f[1], 2);
-    if (f.size() == 3) return piece(f[0], 1) + piece(f[1], 1) + piece(f[2], 2);
-    return piece(f[0], 1) + piece(f[1], 1) + piece(f[2], 1) + piece(f.back(), 1);
+    const dictionary::WordRule& rule = *dictionary::WordRuleOf(dictionary::WordModeOf(f.size()));
+    return dictionary::ComposeWordCode(rule, [&](const dictionary::WordRule::Piece& p) -> std::optional<std::string> {
+        const size_t i = p.character < 0 ? f.size() - 1 : static_cast<size_t>(p.character);
+        if (i >= f.size()) return std::nullopt;
+        return f[i];
+    });
 }
 
 bool ParseTgh(std::istream& in, std::vector<TghEntry>& out, std::string& error) {
