@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program.h"
@@ -219,12 +220,12 @@ struct ProgramRig {
     }
     // A path under the program folder, as UTF-8 for the test's own file calls.
     std::string utf8(const std::string& relativeUtf8) const { return dir / relativeUtf8; }
-    std::string listUtf8(const char* button) const {
+    std::string listUtf8(std::string_view button) const {
         const auto* list = practice::FindPracticeList(button);
         return utf8(std::string(list->folder) + "/" + list->file);
     }
     void start() { router.onFirstActivation(WindowId::Main); }
-    void click(const char* name) { router.onClick(Ctl{WindowId::Main, name}); }
+    void click(std::string_view name) { router.onClick(Ctl{WindowId::Main, std::string(name)}); }
     std::string pane(int i) const { return screen.pane(i); }
     std::string label(const Ctl& c) { return screen.caption(c); }
     std::vector<std::pair<std::string, std::string>>& messages() { return screen.messages; }
