@@ -46,8 +46,11 @@ using detail::MainWindow;
 using detail::StatusBar;
 
 constexpr const char* kChartResource = ":/qinghe/keyboard_chart.ppm";
+constexpr const char* kChart2xResource = ":/qinghe/keyboard_chart@2x.ppm";
 constexpr const char* kIconResource = ":/qinghe/icon64.png";
 constexpr const char* kIcon48Resource = ":/qinghe/icon48.png";
+constexpr const char* kIcon2xResource = ":/qinghe/icon128.png";
+constexpr const char* kIcon48x2Resource = ":/qinghe/icon96.png";
 
 // Room for a 4096 x 4096 picture even in 64-bit colour; anything beyond is refused
 // before a byte is allocated.
@@ -146,6 +149,10 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     QIcon icon;
     for (const char* res : {kIconResource, kIcon48Resource})
         if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
+    // The 2x icons only where they show: at 1x they would be decoded for nothing.
+    if (qApp->devicePixelRatio() > 1)
+        for (const char* res : {kIcon2xResource, kIcon48x2Resource})
+            if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
@@ -310,7 +317,11 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
             style.font = fontOf(cs.font);
             style.textColour = colourOf(cs.textColour);
             style.pen = QPen(colourOf(cs.pen.colour), cs.pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            if (cs.keyboardChart) style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
+            if (cs.keyboardChart) {
+                style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
+                // A high-density screen gets the chart drawn at twice the size, as sharp as the text.
+                if (parent->devicePixelRatioF() > 1) style.backgroundPicture2x = QImage(QString::fromLatin1(kChart2xResource));
+            }
         }
         auto* canvasWidget = new Canvas(parent, QSize(c.width, c.height), std::move(style));
         canvasWidget->setAccessibleName(name);
@@ -369,7 +380,11 @@ void QtToolkit::Impl::build(WindowId id) {
     pal.setColor(QPalette::Window, colourOf(layout.background));
     top->setPalette(pal);
     top->setAutoFillBackground(true);
-    if (QFile::exists(QString::fromLatin1(kIconResource))) top->setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
+    if (QFile::exists(QString::fromLatin1(kIconResource))) {
+        QIcon icon(QString::fromLatin1(kIconResource));
+        if (top->devicePixelRatioF() > 1) icon.addFile(QString::fromLatin1(kIcon2xResource));
+        top->setWindowIcon(icon);
+    }
     w.widget = top;
     w.outerWidth = layout.outerWidth;
     w.outerHeight = layout.outerHeight;
