@@ -9,11 +9,12 @@ run_pkgs=(
   cmake ninja-build g++ pkg-config fonts-dejavu-core
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
   libsqlite3-dev libsdl2-mixer-dev
-  fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk fonts-dejavu-core
-  rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev curl ca-certificates
-  libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
+  rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev ca-certificates
 )
+# The test and benchmark libraries and the checking tools: only the test command needs them.
 test_pkgs=(
+  libgtest-dev libgmock-dev libbenchmark-dev lintian
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
   fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons ibus ibus-table-wubi
@@ -35,21 +36,31 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# Stroke outlines for the pictures (Arphic Public License), from the npm
-# registry, checked against the published checksum before anything is unpacked.
-# Without them the pictures show the roots but do not colour the strokes.
+# Stroke outlines for the pictures (Arphic Public License): the npm package
+# hanzi-writer-data, fetched with npm itself into a temporary folder and checked
+# against the published checksum before anything is unpacked. Without them the
+# pictures show the roots but do not colour the strokes.
 outlines=/usr/local/share/qinghe/hanzi-writer-data
-outlines_url=https://registry.npmjs.org/hanzi-writer-data/-/hanzi-writer-data-2.0.1.tgz
+outlines_package=hanzi-writer-data@2.0.1
 outlines_sha512=9db43033e31aaf21a8abba4130864b09dde516ad379d7b89bb092ed7ee946e32f9f2e53ef4e50b55c324a0dbcdb894a8215edfd5b6cf45f0f80ff2d06b94bbaa
 if [ ! -f "$outlines/package.json" ]; then
+  if ! command -v npm >/dev/null 2>&1; then
+    echo "Installing: npm"
+    $SUDO apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends npm
+  fi
   tmp=$(mktemp -d)
-  if curl -fsSL --retry 3 --max-time 300 -o "$tmp/outlines.tgz" "$outlines_url" &&
-     echo "$outlines_sha512  $tmp/outlines.tgz" | sha512sum -c --quiet - &&
-     mkdir -p "$tmp/x" && tar -xzf "$tmp/outlines.tgz" -C "$tmp/x" --strip-components=1 --no-same-owner &&
+  # Its own cache, no update check, no scripts: nothing of npm's stays behind.
+  if tarball=$(cd "$tmp" && NPM_CONFIG_UPDATE_NOTIFIER=false npm pack --silent --ignore-scripts \
+                 --cache "$tmp/cache" "$outlines_package") &&
+     tarball="$tmp/$(basename "$tarball")" && [ -f "$tarball" ] &&
+     echo "$outlines_sha512  $tarball" | sha512sum -c --quiet - &&
+     mkdir -p "$tmp/x" && tar -xzf "$tarball" -C "$tmp/x" --strip-components=1 --no-same-owner &&
      [ -f "$tmp/x/package.json" ]; then
     $SUDO mkdir -p "$(dirname "$outlines")"
     $SUDO rm -rf "$outlines"
     $SUDO cp -r "$tmp/x" "$outlines"
+    echo "Stroke outlines: $outlines_package in $outlines"
   else
     echo "setup: the stroke outlines could not be fetched; the pictures will not colour strokes by root" >&2
   fi

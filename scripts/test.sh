@@ -7,6 +7,19 @@
 # The normal build's results come last, so its summary closes the output.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every source, script and CMake file we wrote carries the licence line near its
+# top; generated files live under build/ and are not tracked.
+missing=$(git ls-files -- '*.cpp' '*.h' '*.c' '*.py' '*.sh' '*CMakeLists.txt' |
+  while IFS= read -r f; do
+    [ -f "$f" ] && ! head -n 3 -- "$f" | grep -q 'SPDX-License-Identifier: GPL-3.0-or-later' && echo "$f"
+  done || true)
+if [ -n "$missing" ]; then
+  echo "no SPDX-License-Identifier: GPL-3.0-or-later line at the top of:" >&2
+  echo "$missing" >&2
+  exit 1
+fi
+
 scripts/setup.sh test
 scripts/build.sh
 

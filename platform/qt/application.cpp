@@ -39,6 +39,10 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     QIcon icon;
     for (const char* res : {kIconResource, kIcon48Resource})
         if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
+    // The 2x icons only where they show: at 1x they would be decoded for nothing.
+    if (qApp->devicePixelRatio() > 1)
+        for (const char* res : {kIcon2xResource, kIcon48x2Resource})
+            if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 

@@ -24,6 +24,9 @@ namespace platform::qt {
 inline constexpr const char* kChartResource = ":/qinghe/keyboard_chart.ppm";
 inline constexpr const char* kIconResource = ":/qinghe/icon64.png";
 inline constexpr const char* kIcon48Resource = ":/qinghe/icon48.png";
+inline constexpr const char* kChart2xResource = ":/qinghe/keyboard_chart@2x.ppm";
+inline constexpr const char* kIcon2xResource = ":/qinghe/icon128.png";
+inline constexpr const char* kIcon48x2Resource = ":/qinghe/icon96.png";
 
 inline QString toQt(const std::string& gbkText) { return QString::fromStdString(gbk::ToUtf8(gbkText)); }
 inline std::string fromQt(const QString& text) { return gbk::FromUtf8(text.toStdString()); }

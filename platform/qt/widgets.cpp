@@ -152,6 +152,29 @@ Canvas::Canvas(QWidget* parent, QSize size, Style style)
     }
     style_.backgroundPicture = QImage();  // blank_ holds all of it that shows
     image_ = blank_.copy();
+
+    const qreal ratio = devicePixelRatioF();
+    if (ratio > 1 && !style_.backgroundPicture2x.isNull()) {
+        QImage picture = std::move(style_.backgroundPicture2x);
+        picture.setDevicePixelRatio(2);
+        sharpBlank_ = QImage((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+        sharpBlank_.setDevicePixelRatio(ratio);
+        sharpBlank_.fill(style_.background);
+        QPainter p(&sharpBlank_);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);  // only used between 1x and 2x
+        p.drawImage(QPointF(0, 0), picture);
+        p.end();
+        sharp_ = sharpBlank_.copy();
+    }
+    style_.backgroundPicture2x = QImage();
+}
+
+// The device pixels that cover a canvas area on the sharp copy.
+QRect Canvas::sharpRect(const QRect& area) const {
+    const qreal ratio = sharp_.devicePixelRatio();
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
+               .toAlignedRect() &
+           sharp_.rect();
 }
 
 // Only what was drawn since the last clear differs from the cleared canvas, so
@@ -165,6 +188,12 @@ void Canvas::clear() {
     const size_t bytes = static_cast<size_t>(r.width()) * 4;
     for (int y = r.top(); y <= r.bottom(); ++y)
         std::memcpy(image_.scanLine(y) + r.left() * 4, blank_.constScanLine(y) + r.left() * 4, bytes);
+    if (!sharp_.isNull()) {
+        const QRect d = sharpRect(r);
+        for (int y = d.top(); y <= d.bottom(); ++y)
+            std::memcpy(sharp_.scanLine(y) + d.left() * 4, sharpBlank_.constScanLine(y) + d.left() * 4,
+                        static_cast<size_t>(d.width()) * 4);
+    }
     update(r);
 }
 
@@ -178,6 +207,7 @@ void Canvas::touch(const QRect& area) {
 void Canvas::drawImage(const QImage& picture, int x, int y) {
     QPainter p(&image_);
     p.drawImage(x, y, picture);
+    if (!sharp_.isNull()) QPainter(&sharp_).drawImage(x, y, picture);
     touch(QRect(x, y, picture.width(), picture.height()));
 }
 
@@ -240,6 +270,12 @@ void Canvas::drawLine(int x1, int y1, int x2, int y2) {
     const bool stampable = box.width() <= kMaxStampSide && box.height() <= kMaxStampSide &&
                            style_.pen.style() == Qt::SolidLine && style_.pen.brush().style() == Qt::SolidPattern &&
                            style_.pen.color().alpha() == 255;
+    if (!sharp_.isNull()) {
+        // The screen's copy gets the line stroked at its own resolution.
+        QPainter p(&sharp_);
+        p.setPen(style_.pen);
+        p.drawLine(x1, y1, x2, y2);
+    }
     const LineStamp* stamp = stampable ? &stampFor(x1, y1, x2, y2) : nullptr;
     if (stamp && stamp->exact) {
         for (const Run& run : stamp->runs) {
@@ -266,6 +302,13 @@ void Canvas::writeText(const QString& text) {
     const QFontMetrics fm(style_.font);
     const QPoint baseline(writing_.x(), writing_.y() + fm.ascent());
     p.drawText(baseline, text);
+    if (!sharp_.isNull()) {
+        QPainter sp(&sharp_);
+        sp.setFont(style_.font);
+        sp.setPen(style_.textColour);
+        sp.setBackgroundMode(Qt::TransparentMode);
+        sp.drawText(baseline, text);
+    }
     // Glyphs may overhang their advance; the whole band of the line, full width,
     // plus the ink's own box covers every case.
     touch(QRect(0, writing_.y() - 2, image_.width(), fm.height() + 4) |
@@ -276,6 +319,11 @@ void Canvas::writeText(const QString& text) {
 void Canvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     const QRect r = event->rect();
+    if (!sharp_.isNull()) {
+        const qreal ratio = sharp_.devicePixelRatio();
+        p.drawImage(QRectF(r), sharp_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
+        return;
+    }
     p.drawImage(r.topLeft(), image_, r);
 }
 

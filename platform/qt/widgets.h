@@ -80,6 +80,9 @@ public:
         QFont font;
         QColor textColour;
         QPen pen;
+        // The background picture at twice its size; on a high-density screen the
+        // canvas is shown from a copy at the screen's resolution made from it. May be null.
+        QImage backgroundPicture2x = QImage();
     };
     Canvas(QWidget* parent, QSize size, Style style);
 
@@ -107,6 +110,7 @@ private:
     static constexpr size_t kMaxStamps = 512;
 
     void touch(const QRect& area);
+    QRect sharpRect(const QRect& area) const;
     QRect lineBox(int x1, int y1, int x2, int y2) const;
     const LineStamp& stampFor(int x1, int y1, int x2, int y2);
 
@@ -115,6 +119,11 @@ private:
     QImage blank_;  // the canvas as clear() leaves it
     QPoint writing_;
     QRect dirty_;  // where the image may differ from blank_
+    // At a device pixel ratio above 1 with a 2x background: image_ and blank_
+    // again at the screen's resolution. image_ stays what the program reads;
+    // sharp_ is what the screen shows. Null otherwise.
+    QImage sharp_;
+    QImage sharpBlank_;
     std::map<std::tuple<int, int, int, int>, LineStamp> stamps_;
 };
 

@@ -145,7 +145,12 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
             style.font = fontOf(cs.font);
             style.textColour = colourOf(cs.textColour);
             style.pen = QPen(colourOf(cs.pen.colour), cs.pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            if (cs.keyboardChart) style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
+            if (cs.keyboardChart) {
+                style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
+                // A high-density screen gets the chart drawn at twice the size, as sharp as the text.
+                if (parent->devicePixelRatioF() > 1)
+                    style.backgroundPicture2x = QImage(QString::fromLatin1(kChart2xResource));
+            }
         }
         auto* canvasWidget = new Canvas(parent, QSize(c.width, c.height), std::move(style));
         canvasWidget->setAccessibleName(name);
@@ -205,7 +210,11 @@ void QtToolkit::Impl::build(WindowId id) {
     pal.setColor(QPalette::Window, colourOf(layout.background));
     top->setPalette(pal);
     top->setAutoFillBackground(true);
-    if (QFile::exists(QString::fromLatin1(kIconResource))) top->setWindowIcon(QIcon(QString::fromLatin1(kIconResource)));
+    if (QFile::exists(QString::fromLatin1(kIconResource))) {
+        QIcon icon(QString::fromLatin1(kIconResource));
+        if (top->devicePixelRatioF() > 1) icon.addFile(QString::fromLatin1(kIcon2xResource));
+        top->setWindowIcon(icon);
+    }
     w.widget = top;
     w.outerWidth = layout.outerWidth;
     w.outerHeight = layout.outerHeight;

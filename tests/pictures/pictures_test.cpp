@@ -17,6 +17,7 @@
 #include <QSvgRenderer>
 #endif
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -125,29 +126,49 @@ class PicturesTest : public ::testing::Test {
   static QString Out(const char* name) { return QDir(dir_->path()).filePath(name); }
 
   // Checks the cap of one key: edges, fill along the inner rim, background
-  // all round it. Fails with the first wrong pixel.
-  static void ExpectKeyCell(const QImage& chart, const KeyCell& key) {
+  // all round it. A chart drawn at `scale` must show each chart pixel as a
+  // scale x scale block. Fails with the first wrong pixel.
+  static void ExpectKeyCell(const QImage& chart, const KeyCell& key, int scale = 1) {
     SCOPED_TRACE(std::string("key ") + key.letter);
+    auto block = [&](int x, int y, auto&& check) {
+      for (int dy = 0; dy < scale; ++dy) {
+        for (int dx = 0; dx < scale; ++dx) check(chart.pixel(x * scale + dx, y * scale + dy));
+      }
+    };
+    auto is = [](QRgb want) { return [want](QRgb got) { ASSERT_EQ(Hex(got), Hex(want)); }; };
+    auto teal = [](QRgb got) { ASSERT_TRUE(IsTeal(got)) << Hex(got); };
     const QRgb white = qRgb(0xFF, 0xFF, 0xFF);
     const QRgb grey = qRgb(0xCF, 0xCF, 0xC0);
     for (int i = 0; i < 64; ++i) {
-      ASSERT_EQ(Hex(chart.pixel(key.x, key.y + i)), Hex(white)) << "left edge +" << i;
-      ASSERT_EQ(Hex(chart.pixel(key.x + i, key.y)), Hex(white)) << "top edge +" << i;
+      SCOPED_TRACE("outer edges +" + std::to_string(i));
+      ASSERT_NO_FATAL_FAILURE(block(key.x, key.y + i, is(white)));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + i, key.y, is(white)));
     }
     for (int i = 1; i < 64; ++i) {
-      ASSERT_EQ(Hex(chart.pixel(key.x + 1, key.y + i)), Hex(grey)) << "inner left edge +" << i;
-      ASSERT_EQ(Hex(chart.pixel(key.x + i, key.y + 1)), Hex(grey)) << "inner top edge +" << i;
+      SCOPED_TRACE("inner edges +" + std::to_string(i));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + 1, key.y + i, is(grey)));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + i, key.y + 1, is(grey)));
     }
-    // The last column and row of the cell carry no ink: the fill reaches the border.
+    // The last column and row of the cell carry no ink: the fill reaches the
+    // border. At 2x the smoother edge of a label's descender may tint it faintly.
+    const int tolerance = scale > 1 ? 8 : 0;
+    auto fill = [&](QRgb got) {
+      ASSERT_LE(std::abs(qRed(got) - qRed(key.fill)) + std::abs(qGreen(got) - qGreen(key.fill)) +
+                    std::abs(qBlue(got) - qBlue(key.fill)),
+                tolerance)
+          << Hex(got) << " for " << Hex(key.fill);
+    };
     for (int i = 2; i < 64; ++i) {
-      ASSERT_EQ(Hex(chart.pixel(key.x + 63, key.y + i)), Hex(key.fill)) << "right column +" << i;
-      ASSERT_EQ(Hex(chart.pixel(key.x + i, key.y + 63)), Hex(key.fill)) << "bottom row +" << i;
+      SCOPED_TRACE("right column and bottom row +" + std::to_string(i));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + 63, key.y + i, fill));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + i, key.y + 63, fill));
     }
     for (int i = -1; i <= 64; ++i) {
-      ASSERT_TRUE(IsTeal(chart.pixel(key.x - 1, key.y + i))) << "left of cell +" << i;
-      ASSERT_TRUE(IsTeal(chart.pixel(key.x + 64, key.y + i))) << "right of cell +" << i;
-      ASSERT_TRUE(IsTeal(chart.pixel(key.x + i, key.y - 1))) << "above cell +" << i;
-      ASSERT_TRUE(IsTeal(chart.pixel(key.x + i, key.y + 64))) << "below cell +" << i;
+      SCOPED_TRACE("around the cell +" + std::to_string(i));
+      ASSERT_NO_FATAL_FAILURE(block(key.x - 1, key.y + i, teal));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + 64, key.y + i, teal));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + i, key.y - 1, teal));
+      ASSERT_NO_FATAL_FAILURE(block(key.x + i, key.y + 64, teal));
     }
   }
 
@@ -171,7 +192,9 @@ TEST_F(PicturesTest, FilesHaveTheContractSizesAndFormats) {
     int colourType;  // 2 RGB, 6 RGBA
   };
   for (const Expected& e : {Expected{"keyboard_chart.png", 770, 230, 2},
-                            Expected{"icon64.png", 64, 64, 6}, Expected{"icon48.png", 48, 48, 6}}) {
+                            Expected{"keyboard_chart@2x.png", 1540, 460, 2},
+                            Expected{"icon64.png", 64, 64, 6}, Expected{"icon48.png", 48, 48, 6},
+                            Expected{"icon128.png", 128, 128, 6}, Expected{"icon96.png", 96, 96, 6}}) {
     SCOPED_TRACE(e.file);
     const PngHeader h = ReadPngHeader(ReadAll(Out(e.file)));
     ASSERT_TRUE(h.valid);
@@ -188,19 +211,55 @@ TEST_F(PicturesTest, FilesHaveTheContractSizesAndFormats) {
   EXPECT_TRUE(svg.trimmed().endsWith("</svg>"));
 }
 
-// The program embeds the uncompressed copy; it must be the chart to the pixel.
+// The program embeds the uncompressed copies; they must be the charts to the pixel.
 TEST_F(PicturesTest, UncompressedChartHasThePngsPixels) {
-  const QImage png(Out("keyboard_chart.png"));
-  const QImage ppm(Out("keyboard_chart.ppm"));
-  ASSERT_FALSE(png.isNull());
-  ASSERT_FALSE(ppm.isNull());
-  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), ppm.convertToFormat(QImage::Format_RGB32));
+  for (const char* name : {"keyboard_chart", "keyboard_chart@2x"}) {
+    SCOPED_TRACE(name);
+    const QImage png(Out(name) + ".png");
+    const QImage ppm(Out(name) + ".ppm");
+    ASSERT_FALSE(png.isNull());
+    ASSERT_FALSE(ppm.isNull());
+    EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), ppm.convertToFormat(QImage::Format_RGB32));
+  }
 }
 
+// The 2x chart is the same design: every key where the marker frames it on the
+// 1x chart, at twice the coordinates, its edges two pixels wide.
 TEST_F(PicturesTest, LetterKeysSitExactlyWhereTheMarkerFramesThem) {
   const QImage chart(Out("keyboard_chart.png"));
   ASSERT_EQ(chart.size(), QSize(770, 230));
-  for (const KeyCell& key : MarkerKeys()) ExpectKeyCell(chart, key);
+  for (const KeyCell& key : MarkerKeys()) ASSERT_NO_FATAL_FAILURE(ExpectKeyCell(chart, key));
+  const QImage chart2x(Out("keyboard_chart@2x.png"));
+  ASSERT_EQ(chart2x.size(), QSize(1540, 460));
+  for (const KeyCell& key : MarkerKeys()) ASSERT_NO_FATAL_FAILURE(ExpectKeyCell(chart2x, key, 2));
+  for (const KeyCell& key : {kZKey, kCommaKey}) ASSERT_NO_FATAL_FAILURE(ExpectKeyCell(chart2x, key, 2));
+}
+
+// At 2x the roots are drawn at the higher resolution, not scaled up: halving
+// the 2x chart gives nearly the 1x chart, and the 2x chart has more distinct
+// ink edges than the 1x chart blown up would have.
+TEST_F(PicturesTest, DoubleSizeChartIsTheSameDrawingAtTwiceTheResolution) {
+  const QImage chart = QImage(Out("keyboard_chart.png")).convertToFormat(QImage::Format_RGB32);
+  const QImage chart2x = QImage(Out("keyboard_chart@2x.png")).convertToFormat(QImage::Format_RGB32);
+  ASSERT_FALSE(chart.isNull());
+  ASSERT_FALSE(chart2x.isNull());
+  const QImage halved = chart2x.scaled(chart.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  double difference = 0;
+  for (int y = 0; y < chart.height(); ++y) {
+    for (int x = 0; x < chart.width(); ++x) {
+      const QRgb a = chart.pixel(x, y), b = halved.pixel(x, y);
+      difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  }
+  EXPECT_LT(difference / (chart.width() * chart.height() * 3), 12.0);
+
+  // The Q key's roots: the 2x drawing differs from a pixel-doubled 1x one.
+  const QImage doubled = chart.scaled(chart2x.size());
+  int differing = 0;
+  for (int y = 2 * 12; y < 2 * 62; ++y) {
+    for (int x = 2 * 25; x < 2 * 85; ++x) differing += chart2x.pixel(x, y) != doubled.pixel(x, y) ? 1 : 0;
+  }
+  EXPECT_GT(differing, 500);
 }
 
 TEST_F(PicturesTest, LetterKeysCarryNavyRootsAndDarkRedLabels) {
@@ -235,8 +294,8 @@ TEST_F(PicturesTest, ZAndCommaKeysArePlainGreyWithGreyMarks) {
   }
 }
 
-TEST_F(PicturesTest, IconShowsTheDesignAtBothSizes) {
-  for (const char* file : {"icon64.png", "icon48.png"}) {
+TEST_F(PicturesTest, IconShowsTheDesignAtEverySize) {
+  for (const char* file : {"icon64.png", "icon48.png", "icon128.png", "icon96.png"}) {
     SCOPED_TRACE(file);
     const QImage icon = QImage(Out(file)).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(icon.isNull());
@@ -288,7 +347,8 @@ TEST_F(PicturesTest, TwoRunsWriteIdenticalBytes) {
   ASSERT_TRUE(again.isValid());
   const GeneratorRun run = RunGenerator(QStringLiteral(ROOTS_FILE), again.path());
   ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
-  for (const char* file : {"keyboard_chart.png", "keyboard_chart.ppm", "icon64.png", "icon48.png", "icon.svg"}) {
+  for (const char* file : {"keyboard_chart.png", "keyboard_chart.ppm", "keyboard_chart@2x.png", "icon64.png", "icon48.png",
+                           "icon128.png", "icon96.png", "icon.svg"}) {
     const QByteArray first = ReadAll(Out(file));
     EXPECT_FALSE(first.isEmpty()) << file;
     EXPECT_TRUE(first == ReadAll(QDir(again.path()).filePath(file))) << file;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Canvases keep a backing image: clear, pictures, lines and text, and what
 // survives hiding.
+#include <cstdlib>
 #include <functional>
 #include <utility>
 
@@ -180,6 +181,60 @@ TEST_F(CanvasTest, HiddenCanvasKeepsItsDrawing) {
 TEST_F(CanvasTest, CanvasIsFoundByItsAccessibleName) {
     EXPECT_EQ(w("画板2")->accessibleName(), Q("画板2"));
     EXPECT_EQ(w("画板2")->geometry(), QRect(177, 11, 440, 112));
+}
+
+
+// ctest runs this once more at QT_SCALE_FACTOR 2 and 1.5. At 1x the screen shows
+// the canvas image itself; above it the chart comes from its 2x copy and lines
+// are stroked at the screen's resolution, while the image the program reads
+// stays at 1x.
+class ScreenResolutionTest : public CanvasTest {};
+
+TEST_F(ScreenResolutionTest, KeyboardChartIsShownAtTheScreensResolution) {
+    QWidget* canvas = w("画板1");
+    const qreal ratio = canvas->devicePixelRatioF();
+    auto shown = [&] { return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QImage pristine = shown();
+    ASSERT_EQ(pristine.size(), (QSizeF(768, 232) * ratio).toSize());
+    ASSERT_EQ(tk.canvasImage(kCanvasKeyboard).size(), QSize(768, 232));
+    const QImage chart2x = QImage(":/qinghe/keyboard_chart@2x.ppm").convertToFormat(QImage::Format_RGB32);
+    if (ratio == 1 || chart2x.isNull()) {
+        EXPECT_EQ(pristine, tk.canvasImage(kCanvasKeyboard).convertToFormat(QImage::Format_RGB32));
+        return;
+    }
+    if (ratio == 2) {
+        EXPECT_EQ(pristine.copy(0, 0, 1536, 460), chart2x.copy(0, 0, 1536, 460));
+    } else {
+        // Between the sizes the 2x chart is scaled down, not the 1x chart up:
+        // what shows is far nearer the one than the other.
+        const QSize size = (QSizeF(770, 230) * ratio).toSize();
+        const QImage down = chart2x.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage up = QImage(":/qinghe/keyboard_chart.ppm")
+                              .convertToFormat(QImage::Format_RGB32)
+                              .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        auto distance = [&](const QImage& other) {
+            long long sum = 0;
+            for (int y = 0; y < 230 * ratio; ++y) {
+                for (int x = 0; x < 768 * ratio; ++x) {
+                    const QRgb a = pristine.pixel(x, y), b = other.pixel(x, y);
+                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                }
+            }
+            return sum;
+        };
+        EXPECT_LT(distance(down) * 2, distance(up));
+    }
+
+    // The 3-pixel pen covers 3 * ratio screen pixels across; clearing leaves the bare chart.
+    tk.drawLine(kCanvasKeyboard, 20, 40, 60, 40);
+    const QImage lined = shown();
+    int red = 0;
+    for (int y = 0; y < lined.height(); ++y) red += lined.pixelColor(int(40 * ratio), y) == kRed;
+    EXPECT_GE(red, int(3 * ratio));
+    EXPECT_LE(red, int(3 * ratio) + 1);
+    EXPECT_EQ(tk.canvasImage(kCanvasKeyboard).pixelColor(40, 40), kRed);
+    tk.clearCanvas(kCanvasKeyboard);
+    EXPECT_EQ(shown(), pristine);
 }
 
 }  // namespace

@@ -77,12 +77,16 @@ double SmoothNoise(double x, double y, std::uint32_t seed) {
   return top * (1 - fy) + bottom * fy;
 }
 
-void PaintMottledBackground(QImage* image) {
+// The noise is taken at chart coordinates, so every scale shows the same
+// mottling; the fine grain stays one chart pixel large.
+void PaintMottledBackground(QImage* image, int scale) {
   for (int y = 0; y < image->height(); ++y) {
     uchar* line = image->scanLine(y);
+    const double cy = static_cast<double>(y) / scale;
     for (int x = 0; x < image->width(); ++x) {
-      double t = 0.55 * SmoothNoise(x / 11.0, y / 11.0, 1) + 0.30 * SmoothNoise(x / 4.0, y / 4.0, 2) +
-                 0.15 * LatticeValue(x, y, 3);
+      const double cx = static_cast<double>(x) / scale;
+      double t = 0.55 * SmoothNoise(cx / 11.0, cy / 11.0, 1) + 0.30 * SmoothNoise(cx / 4.0, cy / 4.0, 2) +
+                 0.15 * LatticeValue(x / scale, y / scale, 3);
       t = std::clamp((t - 0.5) * 1.8 + 0.5, 0.0, 1.0);
       auto mix = [t](int a, int b) { return static_cast<uchar>(std::lround(a * (1 - t) + b * t)); };
       line[3 * x + 0] = mix(kTealB.red(), kTealA.red());
@@ -249,9 +253,12 @@ void DrawBlankKeys(QPainter& p, const QString& family) {
 
 }  // namespace
 
-QImage DrawKeyboardChart(const RootTable& roots, const QString& family) {
-  QImage image(kChartWidth, kChartHeight, QImage::Format_RGB888);
-  PaintMottledBackground(&image);
+QImage DrawKeyboardChart(const RootTable& roots, const QString& family, int scale) {
+  if (scale < 1) throw std::invalid_argument("the chart's scale must be at least 1");
+  QImage image(kChartWidth * scale, kChartHeight * scale, QImage::Format_RGB888);
+  PaintMottledBackground(&image, scale);
+  // The painter works in chart pixels; the image's ratio maps them to its own.
+  image.setDevicePixelRatio(scale);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
@@ -260,6 +267,7 @@ QImage DrawKeyboardChart(const RootTable& roots, const QString& family) {
   }
   DrawBlankKeys(p, family);
   p.end();
+  image.setDevicePixelRatio(1);
   return image;
 }
 

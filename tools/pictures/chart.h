@@ -13,7 +13,9 @@ constexpr int kChartWidth = 770;
 constexpr int kChartHeight = 230;
 constexpr int kKeySize = 64;
 
-// 770 x 230, RGB888. `family` is the CJK font family used for every text.
-QImage DrawKeyboardChart(const RootTable& roots, const QString& family);
+// 770 x 230 times `scale` pixels, RGB888: the same design drawn at `scale`
+// device pixels per chart pixel, for high-density screens. `family` is the CJK
+// font family used for every text.
+QImage DrawKeyboardChart(const RootTable& roots, const QString& family, int scale = 1);
 
 }  // namespace pictures

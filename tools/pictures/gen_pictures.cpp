@@ -6,7 +6,9 @@
 //
 // Writes DIR/keyboard_chart.png, DIR/keyboard_chart.ppm (the same pixels,
 // uncompressed: the program decodes it in a fifteenth of the time),
-// DIR/icon64.png, DIR/icon48.png, DIR/icon.svg.
+// DIR/icon64.png, DIR/icon48.png, DIR/icon.svg, and for high-density screens
+// the same pictures at twice the size: DIR/keyboard_chart@2x.png,
+// DIR/keyboard_chart@2x.ppm, DIR/icon128.png, DIR/icon96.png.
 // The output depends only on the roots file, the fonts and this program, so
 // repeated runs give the same bytes.
 
@@ -93,16 +95,24 @@ int main(int argc, char** argv) {
   const QDir dir(outDir);
 
   QImage chart;
+  QImage chart2x;
   try {
     chart = pictures::DrawKeyboardChart(roots, family);
+    chart2x = pictures::DrawKeyboardChart(roots, family, 2);
   } catch (const std::exception& e) {
     return Fail(QStringLiteral("%1: %2").arg(rootsPath, QString::fromUtf8(e.what())));
   }
   if (!WriteImage(chart, dir.filePath("keyboard_chart.png"), "png", &error) ||
       !WriteImage(chart, dir.filePath("keyboard_chart.ppm"), "ppm", &error) ||
-      !WriteImage(pictures::RenderIcon(64), dir.filePath("icon64.png"), "png", &error) ||
-      !WriteImage(pictures::RenderIcon(48), dir.filePath("icon48.png"), "png", &error)) {
+      !WriteImage(chart2x, dir.filePath("keyboard_chart@2x.png"), "png", &error) ||
+      !WriteImage(chart2x, dir.filePath("keyboard_chart@2x.ppm"), "ppm", &error)) {
     return Fail(error);
+  }
+  for (const int size : {64, 48, 128, 96}) {
+    if (!WriteImage(pictures::RenderIcon(size), dir.filePath(QStringLiteral("icon%1.png").arg(size)),
+                    "png", &error)) {
+      return Fail(error);
+    }
   }
   QFile svg(dir.filePath("icon.svg"));
   if (!svg.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
