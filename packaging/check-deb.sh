@@ -36,7 +36,7 @@ echo "no errors, no warnings"
 echo "== copyright"
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/qinghe/copyright >"$out/copyright"
 for input in rime-data-wubi rime-data-stroke chise-db unicode-data fonts-arphic-ukai fonts-arphic-uming \
-             fonts-noto-cjk hanzi-writer-data "License: Arphic-1999" "License: OFL-1.1" \
+             fonts-noto-cjk fonts-dejavu-core hanzi-writer-data "License: Arphic-1999" "License: OFL-1.1" "License: Bitstream-Vera" \
              "License: Unicode-DFS-2016" "License: LGPL-3" "License: LGPL-2.1+" "License: GPL-3+"; do
   grep -q -e "$input" "$out/copyright" || { echo "the copyright file lacks $input" >&2; exit 1; }
 done
