@@ -14,60 +14,60 @@ struct File {
     sqlite3_file* real;  // the wrapped VFS's file, right behind this struct
 };
 
-sqlite3_vfs* Wrapped(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+sqlite3_vfs* wrapped(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+sqlite3_file* real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
-int Close(sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); }
-int Read(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
-    return Real(f)->pMethods->xRead(Real(f), buf, n, off);
+int fileClose(sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); }
+int fileRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    return real(f)->pMethods->xRead(real(f), buf, n, off);
 }
-int Write(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
-int Truncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
-int Sync(sqlite3_file*, int) { return SQLITE_OK; }
-int FileSize(sqlite3_file* f, sqlite3_int64* size) { return Real(f)->pMethods->xFileSize(Real(f), size); }
-int Lock(sqlite3_file* f, int level) { return Real(f)->pMethods->xLock(Real(f), level); }
-int Unlock(sqlite3_file* f, int level) { return Real(f)->pMethods->xUnlock(Real(f), level); }
-int CheckReservedLock(sqlite3_file* f, int* out) { return Real(f)->pMethods->xCheckReservedLock(Real(f), out); }
-int FileControl(sqlite3_file* f, int op, void* arg) { return Real(f)->pMethods->xFileControl(Real(f), op, arg); }
-int SectorSize(sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); }
-int DeviceCharacteristics(sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); }
-int ShmMap(sqlite3_file*, int, int, int, void volatile** out) {
+int fileWrite(sqlite3_file*, const void*, int, sqlite3_int64) { return SQLITE_READONLY; }
+int fileTruncate(sqlite3_file*, sqlite3_int64) { return SQLITE_READONLY; }
+int fileSync(sqlite3_file*, int) { return SQLITE_OK; }
+int fileSize(sqlite3_file* f, sqlite3_int64* size) { return real(f)->pMethods->xFileSize(real(f), size); }
+int fileLock(sqlite3_file* f, int level) { return real(f)->pMethods->xLock(real(f), level); }
+int fileUnlock(sqlite3_file* f, int level) { return real(f)->pMethods->xUnlock(real(f), level); }
+int fileCheckReservedLock(sqlite3_file* f, int* out) { return real(f)->pMethods->xCheckReservedLock(real(f), out); }
+int fileControl(sqlite3_file* f, int op, void* arg) { return real(f)->pMethods->xFileControl(real(f), op, arg); }
+int fileSectorSize(sqlite3_file* f) { return real(f)->pMethods->xSectorSize(real(f)); }
+int fileDeviceCharacteristics(sqlite3_file* f) { return real(f)->pMethods->xDeviceCharacteristics(real(f)); }
+int shmMap(sqlite3_file*, int, int, int, void volatile** out) {
     *out = nullptr;
     return SQLITE_READONLY_CANTINIT;
 }
-int ShmLock(sqlite3_file*, int, int, int) { return SQLITE_OK; }
-void ShmBarrier(sqlite3_file*) {}
-int ShmUnmap(sqlite3_file*, int) { return SQLITE_OK; }
+int shmLock(sqlite3_file*, int, int, int) { return SQLITE_OK; }
+void shmBarrier(sqlite3_file*) {}
+int shmUnmap(sqlite3_file*, int) { return SQLITE_OK; }
 // No memory mapping: xFetch may hand back nothing, and SQLite then reads.
-int Fetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+int fileFetch(sqlite3_file*, sqlite3_int64, int, void** out) {
     *out = nullptr;
     return SQLITE_OK;
 }
-int Unfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+int fileUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
 
 const sqlite3_io_methods kMethods = {
     3,
-    Close,
-    Read,
-    Write,
-    Truncate,
-    Sync,
-    FileSize,
-    Lock,
-    Unlock,
-    CheckReservedLock,
-    FileControl,
-    SectorSize,
-    DeviceCharacteristics,
-    ShmMap,
-    ShmLock,
-    ShmBarrier,
-    ShmUnmap,
-    Fetch,
-    Unfetch,
+    fileClose,
+    fileRead,
+    fileWrite,
+    fileTruncate,
+    fileSync,
+    fileSize,
+    fileLock,
+    fileUnlock,
+    fileCheckReservedLock,
+    fileControl,
+    fileSectorSize,
+    fileDeviceCharacteristics,
+    shmMap,
+    shmLock,
+    shmBarrier,
+    shmUnmap,
+    fileFetch,
+    fileUnfetch,
 };
 
-int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+int vfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
     auto* file = reinterpret_cast<File*>(f);
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file*>(file + 1);
@@ -77,7 +77,7 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
         flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_DELETEONCLOSE | SQLITE_OPEN_EXCLUSIVE);
         flags |= SQLITE_OPEN_READONLY;
     }
-    const int rc = Wrapped(vfs)->xOpen(Wrapped(vfs), name, file->real, flags, outFlags);
+    const int rc = wrapped(vfs)->xOpen(wrapped(vfs), name, file->real, flags, outFlags);
     if (rc != SQLITE_OK) {
         // The wrapped VFS may have set up methods it now wants closed.
         if (file->real->pMethods) file->real->pMethods->xClose(file->real);
@@ -89,27 +89,27 @@ int Open(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* f, int flags, in
     return SQLITE_OK;
 }
 
-int Delete(sqlite3_vfs*, const char*, int) { return SQLITE_READONLY; }
-int Access(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
-    return Wrapped(vfs)->xAccess(Wrapped(vfs), name, flags, out);
+int vfsDelete(sqlite3_vfs*, const char*, int) { return SQLITE_READONLY; }
+int vfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+    return wrapped(vfs)->xAccess(wrapped(vfs), name, flags, out);
 }
-int FullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
-    return Wrapped(vfs)->xFullPathname(Wrapped(vfs), name, n, out);
+int vfsFullPathname(sqlite3_vfs* vfs, const char* name, int n, char* out) {
+    return wrapped(vfs)->xFullPathname(wrapped(vfs), name, n, out);
 }
-void* DlOpen(sqlite3_vfs* vfs, const char* name) { return Wrapped(vfs)->xDlOpen(Wrapped(vfs), name); }
-void DlError(sqlite3_vfs* vfs, int n, char* out) { Wrapped(vfs)->xDlError(Wrapped(vfs), n, out); }
-void (*DlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
-    return Wrapped(vfs)->xDlSym(Wrapped(vfs), handle, symbol);
+void* vfsDlOpen(sqlite3_vfs* vfs, const char* name) { return wrapped(vfs)->xDlOpen(wrapped(vfs), name); }
+void vfsDlError(sqlite3_vfs* vfs, int n, char* out) { wrapped(vfs)->xDlError(wrapped(vfs), n, out); }
+void (*vfsDlSym(sqlite3_vfs* vfs, void* handle, const char* symbol))(void) {
+    return wrapped(vfs)->xDlSym(wrapped(vfs), handle, symbol);
 }
-void DlClose(sqlite3_vfs* vfs, void* handle) { Wrapped(vfs)->xDlClose(Wrapped(vfs), handle); }
-int Randomness(sqlite3_vfs* vfs, int n, char* out) { return Wrapped(vfs)->xRandomness(Wrapped(vfs), n, out); }
-int Sleep(sqlite3_vfs* vfs, int micros) { return Wrapped(vfs)->xSleep(Wrapped(vfs), micros); }
-int CurrentTime(sqlite3_vfs* vfs, double* out) { return Wrapped(vfs)->xCurrentTime(Wrapped(vfs), out); }
-int GetLastError(sqlite3_vfs* vfs, int n, char* out) {
-    return Wrapped(vfs)->xGetLastError ? Wrapped(vfs)->xGetLastError(Wrapped(vfs), n, out) : 0;
+void vfsDlClose(sqlite3_vfs* vfs, void* handle) { wrapped(vfs)->xDlClose(wrapped(vfs), handle); }
+int vfsRandomness(sqlite3_vfs* vfs, int n, char* out) { return wrapped(vfs)->xRandomness(wrapped(vfs), n, out); }
+int vfsSleep(sqlite3_vfs* vfs, int micros) { return wrapped(vfs)->xSleep(wrapped(vfs), micros); }
+int vfsCurrentTime(sqlite3_vfs* vfs, double* out) { return wrapped(vfs)->xCurrentTime(wrapped(vfs), out); }
+int vfsGetLastError(sqlite3_vfs* vfs, int n, char* out) {
+    return wrapped(vfs)->xGetLastError ? wrapped(vfs)->xGetLastError(wrapped(vfs), n, out) : 0;
 }
-int CurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
-    sqlite3_vfs* w = Wrapped(vfs);
+int vfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
+    sqlite3_vfs* w = wrapped(vfs);
     if (w->iVersion >= 2 && w->xCurrentTimeInt64) return w->xCurrentTimeInt64(w, out);
     double days = 0;
     const int rc = w->xCurrentTime(w, &days);
@@ -129,19 +129,19 @@ const char* Register() {
         vfs.mxPathname = base->mxPathname;
         vfs.zName = kName;
         vfs.pAppData = base;
-        vfs.xOpen = Open;
-        vfs.xDelete = Delete;
-        vfs.xAccess = Access;
-        vfs.xFullPathname = FullPathname;
-        vfs.xDlOpen = DlOpen;
-        vfs.xDlError = DlError;
-        vfs.xDlSym = DlSym;
-        vfs.xDlClose = DlClose;
-        vfs.xRandomness = Randomness;
-        vfs.xSleep = Sleep;
-        vfs.xCurrentTime = CurrentTime;
-        vfs.xGetLastError = GetLastError;
-        vfs.xCurrentTimeInt64 = CurrentTimeInt64;
+        vfs.xOpen = vfsOpen;
+        vfs.xDelete = vfsDelete;
+        vfs.xAccess = vfsAccess;
+        vfs.xFullPathname = vfsFullPathname;
+        vfs.xDlOpen = vfsDlOpen;
+        vfs.xDlError = vfsDlError;
+        vfs.xDlSym = vfsDlSym;
+        vfs.xDlClose = vfsDlClose;
+        vfs.xRandomness = vfsRandomness;
+        vfs.xSleep = vfsSleep;
+        vfs.xCurrentTime = vfsCurrentTime;
+        vfs.xGetLastError = vfsGetLastError;
+        vfs.xCurrentTimeInt64 = vfsCurrentTimeInt64;
         return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
     }();
     return registered ? kName : nullptr;

@@ -29,12 +29,12 @@ namespace {
 // shows its own message; this says which file and why.
 Q_LOGGING_CATEGORY(lcTable, "qinghe.table", QtWarningMsg)
 
-void Why(const std::string& utf8Path, const char* step, const std::string& reason) {
+void logWhy(const std::string& utf8Path, const char* step, const std::string& reason) {
     qCInfo(lcTable).noquote().nospace() << step << " \"" << QString::fromStdString(utf8Path)
                                         << "\": " << QString::fromStdString(reason);
 }
 
-std::string ErrnoText(int error) { return std::generic_category().message(error); }
+std::string errnoText(int error) { return std::generic_category().message(error); }
 
 struct DbCloser {
     void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -53,7 +53,7 @@ struct Cell {
 
 constexpr char kTable[] = "\"CharCodeTable\"";
 
-std::string QuoteName(const std::string& name) {
+std::string quoteName(const std::string& name) {
     std::string out = "\"";
     for (char c : name) {
         if (c == '"') out += '"';
@@ -63,7 +63,7 @@ std::string QuoteName(const std::string& name) {
 }
 
 // SQLite matches identifiers without regard to ASCII case.
-bool SameIdentifier(const char* a, const char* b) {
+bool sameIdentifier(const char* a, const char* b) {
     const auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c | 0x20 : c; };
     for (; *a && *b; ++a, ++b)
         if (lower(static_cast<unsigned char>(*a)) != lower(static_cast<unsigned char>(*b))) return false;
@@ -72,7 +72,7 @@ bool SameIdentifier(const char* a, const char* b) {
 
 // The file name goes into a URI so that the open options travel with it;
 // everything but unreserved characters and '/' is percent-encoded.
-std::string FileUri(const std::string& absolutePath, bool immutable) {
+std::string fileUri(const std::string& absolutePath, bool immutable) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : absolutePath) {
@@ -117,17 +117,17 @@ struct FileCheck {
 
 // A regular file we may read. O_NONBLOCK keeps a FIFO of that name from
 // blocking the open.
-bool CheckFile(const std::string& absolutePath, FileCheck& out, std::string& why) {
+bool checkFile(const std::string& absolutePath, FileCheck& out, std::string& why) {
     const int fd = ::open(absolutePath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        why = ErrnoText(errno);
+        why = errnoText(errno);
         return false;
     }
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        why = ErrnoText(errno);
+        why = errnoText(errno);
         ::close(fd);
         return false;
     }
@@ -200,7 +200,7 @@ struct SqliteTableStore::Table {
     sqlite3_stmt* findStatement(int field) {
         StatementPtr& s = finds[static_cast<size_t>(field - 1)];
         if (!s) {
-            const std::string col = QuoteName(columns[static_cast<size_t>(field - 1)]);
+            const std::string col = quoteName(columns[static_cast<size_t>(field - 1)]);
             const std::string sql = "SELECT " + rowid + ", * FROM " + kTable + " WHERE " + col +
                                     " = ?1 COLLATE BINARY AND typeof(" + col + ") = 'text' AND " + rowid +
                                     " >= ?2 ORDER BY " + rowid + " LIMIT 1";
@@ -234,12 +234,12 @@ bool SqliteTableStore::open(const std::string& path) {
     // Every open uses up the kept connection: it serves this visit, or none.
     std::unique_ptr<Table> kept = std::move(kept_);
     if (path.empty()) {
-        Why("", "open", "no path given");
+        logWhy("", "open", "no path given");
         return false;
     }
     std::string utf8;
     if (!gbk::ToUtf8Strict(path, utf8) || utf8.find('\0') != std::string::npos) {
-        Why(gbk::ToUtf8(path), "open", "the path is not a GBK text without NUL");
+        logWhy(gbk::ToUtf8(path), "open", "the path is not a GBK text without NUL");
         return false;
     }
 
@@ -252,7 +252,7 @@ bool SqliteTableStore::open(const std::string& path) {
         std::error_code ec;
         std::string cwd = std::filesystem::current_path(ec).native();
         if (ec || cwd.empty()) {
-            Why(utf8, "open", "the working folder is unknown: " + ec.message());
+            logWhy(utf8, "open", "the working folder is unknown: " + ec.message());
             return false;
         }
         if (cwd.back() != '/') cwd += '/';
@@ -262,12 +262,12 @@ bool SqliteTableStore::open(const std::string& path) {
     table->utf8Path = absolute;
 
     std::string why;
-    if (!CheckFile(absolute, table->file, why)) {
-        Why(absolute, "open", why);
+    if (!checkFile(absolute, table->file, why)) {
+        logWhy(absolute, "open", why);
         return false;
     }
     if (table_ && table_->file.sameFile(table->file)) {
-        Why(absolute, "open", "this file is open already");
+        logWhy(absolute, "open", "this file is open already");
         return false;
     }
 
@@ -295,14 +295,14 @@ bool SqliteTableStore::open(const std::string& path) {
     sqlite3* raw = nullptr;
     const char* vfs = readonly_vfs::Register();
     if (!vfs) {
-        Why(absolute, "open", "SQLite has no file system layer to read through");
+        logWhy(absolute, "open", "SQLite has no file system layer to read through");
         return false;
     }
-    const int rc = sqlite3_open_v2(FileUri(absolute, table->immutable).c_str(), &raw,
+    const int rc = sqlite3_open_v2(fileUri(absolute, table->immutable).c_str(), &raw,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
     table->db.reset(raw);
     if (rc != SQLITE_OK) {
-        Why(absolute, "open", raw ? table->error() : sqlite3_errstr(rc));
+        logWhy(absolute, "open", raw ? table->error() : sqlite3_errstr(rc));
         return false;
     }
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
@@ -314,14 +314,14 @@ bool SqliteTableStore::open(const std::string& path) {
     for (const char* name : {"rowid", "_rowid_", "oid"}) {
         const std::string sql = std::string("SELECT ") + name + ", * FROM " + kTable + " ORDER BY " + name + " LIMIT 1";
         if (!table->prepare(sql, table->first)) {
-            Why(absolute, "open", table->error());
+            logWhy(absolute, "open", table->error());
             return false;
         }
         const int count = sqlite3_column_count(table->first.get());
         bool hidden = false;
         for (int i = 1; i < count && !hidden; ++i) {
             const char* column = sqlite3_column_name(table->first.get(), i);
-            hidden = column && SameIdentifier(column, name);
+            hidden = column && sameIdentifier(column, name);
         }
         if (!hidden) {
             table->rowid = name;
@@ -329,7 +329,7 @@ bool SqliteTableStore::open(const std::string& path) {
         }
     }
     if (table->rowid.empty()) {
-        Why(absolute, "open", "columns named rowid, _rowid_ and oid hide the record order of CharCodeTable");
+        logWhy(absolute, "open", "columns named rowid, _rowid_ and oid hide the record order of CharCodeTable");
         return false;
     }
     // A view answers to "rowid" too, but has no record order.
@@ -337,32 +337,32 @@ bool SqliteTableStore::open(const std::string& path) {
         StatementPtr kind;
         if (!table->prepare(
                 "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'CharCodeTable' COLLATE NOCASE", kind)) {
-            Why(absolute, "open", table->error());
+            logWhy(absolute, "open", table->error());
             return false;
         }
         const int step = sqlite3_step(kind.get());
         if (step != SQLITE_ROW) {
-            Why(absolute, "open", step == SQLITE_DONE ? "CharCodeTable is a view, not a table" : table->error());
+            logWhy(absolute, "open", step == SQLITE_DONE ? "CharCodeTable is a view, not a table" : table->error());
             return false;
         }
     }
 
     const int count = sqlite3_column_count(table->first.get()) - 1;
     if (count < 5) {
-        Why(absolute, "open", "CharCodeTable has " + std::to_string(count) + " columns, not the five fields");
+        logWhy(absolute, "open", "CharCodeTable has " + std::to_string(count) + " columns, not the five fields");
         return false;
     }
     for (int i = 1; i <= count; ++i) {
         const char* column = sqlite3_column_name(table->first.get(), i);
         if (!column) {
-            Why(absolute, "open", "column " + std::to_string(i) + " of CharCodeTable has no name");
+            logWhy(absolute, "open", "column " + std::to_string(i) + " of CharCodeTable has no name");
             return false;
         }
         table->columns.emplace_back(column);
     }
     table->finds.resize(table->columns.size());
     if (!table->findStatement(1)) {
-        Why(absolute, "open", table->error());
+        logWhy(absolute, "open", table->error());
         return false;
     }
 
@@ -392,14 +392,14 @@ bool SqliteTableStore::find(const platform::FieldEquals& condition) {
 
     sqlite3_stmt* s = t.findStatement(condition.field);
     if (!s) {
-        Why(t.utf8Path, "find in", t.error());
+        logWhy(t.utf8Path, "find in", t.error());
         return false;
     }
     sqlite3_bind_text(s, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
     sqlite3_bind_int64(s, 2, t.atFirst ? std::numeric_limits<sqlite3_int64>::min() : t.current);
     const int step = sqlite3_step(s);
     const bool found = step == SQLITE_ROW;
-    if (step != SQLITE_ROW && step != SQLITE_DONE) Why(t.utf8Path, "find in", t.error());
+    if (step != SQLITE_ROW && step != SQLITE_DONE) logWhy(t.utf8Path, "find in", t.error());
     if (found) {
         t.load(s);
         t.atFirst = false;
@@ -421,14 +421,14 @@ platform::FieldValue SqliteTableStore::readField(int number) {
         if (step == SQLITE_ROW) t.load(s);
         sqlite3_reset(s);
         if (step != SQLITE_ROW) {
-            Why(t.utf8Path, "read", step == SQLITE_DONE ? "CharCodeTable has no records" : t.error());
+            logWhy(t.utf8Path, "read", step == SQLITE_DONE ? "CharCodeTable has no records" : t.error());
             return {};
         }
     }
     const Cell& cell = t.row[static_cast<size_t>(number - 1)];
     if (cell.type != SQLITE_TEXT) {
         static const char* const kTypes[] = {"", "an integer", "a real number", "", "a blob", "NULL"};
-        Why(t.utf8Path, "read",
+        logWhy(t.utf8Path, "read",
             "field " + std::to_string(number) + " of the record with rowid " + std::to_string(t.current) + " is " +
                 kTypes[cell.type >= 1 && cell.type <= 5 ? cell.type : 5] + ", not text");
         return {};
