@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "dictionary/dictionary.h"
@@ -24,6 +26,7 @@ bool ForEachListLine(std::string_view text, Fn&& fn) {
             start = i;
         } else {
             // step over two-byte characters: a lead byte takes the next byte with it
+            // (IndexPracticeLines relies on this rule to find the same breaks)
             i += (gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         }
     }
@@ -43,6 +46,58 @@ std::vector<std::string_view> SplitListLines(std::string_view text) {
     return lines;
 }
 
+std::string_view ListLineByScan(std::string_view text, long r) {
+    std::string_view found;
+    long seen = 0;
+    ForEachListLine(text, [&](std::string_view line) {
+        if (++seen < r) return true;
+        found = line;
+        return false;
+    });
+    return found;
+}
+
+void IndexPracticeLines(app::ProgramState& st) {
+    auto& index = st.PracticeLines;
+    const std::string_view text = st.PracticeText;
+    index.breaks.clear();
+    index.text = text.data();
+    index.size = text.size();
+    index.built = text.size() <= UINT32_MAX;  // larger texts are walked at every pick
+    if (!index.built) {
+        std::vector<uint32_t>().swap(index.breaks);
+        return;
+    }
+    // The walk of ForEachListLine, with the CR found by memchr: the bytes before
+    // it need a look only when they could hold a lead byte that swallows the CR.
+    const char* const base = text.data();
+    const size_t n = text.size();
+    size_t pos = 0;  // a character boundary
+    while (pos < n) {
+        const void* hit = std::memchr(base + pos, '\r', n - pos);
+        if (hit == nullptr) break;
+        const size_t cr = static_cast<size_t>(static_cast<const char*>(hit) - base);
+        // From pos (a boundary) to cr: the CR starts a character unless the
+        // character before it is a lead byte taking the CR as its trail. After
+        // any byte that is no lead byte the next position is a boundary, so only
+        // the run of lead bytes just before the CR counts: odd means swallowed.
+        size_t run = 0;
+        while (cr - run > pos && gbk::isLeadByte(static_cast<unsigned char>(base[cr - run - 1]))) ++run;
+        const bool atBoundary = run % 2 == 0;
+        if (!atBoundary) {
+            pos = cr + 1;  // the CR was a trail byte; the byte after it starts a character
+            continue;
+        }
+        if (cr + 1 < n && base[cr + 1] == '\n') {
+            index.breaks.push_back(static_cast<uint32_t>(cr));
+            pos = cr + 2;
+        } else {
+            pos = cr + 1;
+        }
+    }
+    if (index.breaks.capacity() > index.breaks.size() + index.breaks.size() / 4) index.breaks.shrink_to_fit();
+}
+
 bool PickItem(app::ProgramState& st, RandomSource& random) {
     const int mode = st.ItemMode;
     if (mode >= 1 && mode <= 4) {
@@ -54,21 +109,32 @@ bool PickItem(app::ProgramState& st, RandomSource& random) {
         return true;
     }
     if (mode == 99) {
-        // Two passes over the text and no list of lines: a huge list stays quick.
-        long count = 0;
-        if (!ForEachListLine(st.PracticeText, [&](std::string_view) {
-                ++count;
-                return true;
-            }))
-            return false;
+        auto& index = st.PracticeLines;
+        if (index.text != st.PracticeText.data() || index.size != st.PracticeText.size()) IndexPracticeLines(st);
+        const std::string_view text = st.PracticeText;
+        if (!index.built) {
+            // Beyond what the index can address: count the lines, then walk to the drawn one.
+            long count = 0;
+            if (!ForEachListLine(text, [&](std::string_view) {
+                    ++count;
+                    return true;
+                }))
+                return false;
+            random.reseed();
+            const long r = random.uniform(1, static_cast<int32_t>(std::min<long>(count, INT32_MAX)));
+            st.CurrentItem = std::string(ListLineByScan(text, r));
+            return true;
+        }
+        const auto& breaks = index.breaks;
+        if (breaks.empty()) return false;
+        const size_t lastEnd = breaks.back() + 2;
+        const long count = static_cast<long>(breaks.size()) + (lastEnd < text.size() ? 1 : 0);
         random.reseed();
         const long r = random.uniform(1, static_cast<int32_t>(std::min<long>(count, INT32_MAX)));
-        long seen = 0;
-        ForEachListLine(st.PracticeText, [&](std::string_view line) {
-            if (++seen < r) return true;
-            st.CurrentItem = std::string(line);
-            return false;
-        });
+        const auto i = static_cast<size_t>(r - 1);
+        const size_t begin = i == 0 ? 0 : breaks[i - 1] + 2;
+        const size_t end = i < breaks.size() ? breaks[i] : text.size();
+        st.CurrentItem.assign(text.substr(begin, end - begin));
         return true;
     }
     return false;
