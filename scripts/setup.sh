@@ -8,7 +8,7 @@ kind=${1:-run}
 run_pkgs=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
-  libsqlite3-dev libsdl2-mixer-dev
+  libsqlite3-dev libsdl2-dev libmpg123-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev curl ca-certificates
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -16,6 +16,7 @@ run_pkgs=(
 test_pkgs=(
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
+  libxtst-dev libxdamage-dev
 )
 
 pkgs=("${run_pkgs[@]}")
