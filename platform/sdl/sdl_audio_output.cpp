@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -129,12 +130,12 @@ bool PulseServerReachable() {
     return ::stat((std::string(runtime) + "/pulse/native").c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
-// Only while the first output brings the sound system up: the driver choice is
-// read then. SDL counts its own initialisations, so outputs come and go freely.
+// Held while a device is opened or closed and the sound system brought up or
+// down (SDL counts its initialisations, but not from two threads at once). The
+// driver choice is read when the first output brings the sound system up.
 std::mutex gInitMutex;
 
 bool InitSound(const Sound& s) {
-    std::lock_guard lock(gInitMutex);
     // SDL would otherwise take over SIGINT and SIGTERM and the program would no longer end on them.
     s.setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const char* chosen = std::getenv("SDL_AUDIODRIVER");
@@ -236,8 +237,10 @@ void SdlAudioOutput::Core::fail() {
 void SdlAudioOutput::Core::openDevice() {
     const Sound* s = LoadSound();
     if (s == nullptr) return fail();
+    std::unique_lock initLock(gInitMutex);
     if (!InitSound(*s)) {
         complain(s->getError());
+        initLock.unlock();
         return fail();
     }
     SDL_AudioSpec want{};
@@ -252,25 +255,51 @@ void SdlAudioOutput::Core::openDevice() {
     if (opened == 0) {
         complain(s->getError());
         s->quitSubSystem(SDL_INIT_AUDIO);
+        initLock.unlock();
         return fail();
     }
+    initLock.unlock();
     sound = s;
     id = opened;
     device = Device::Open;
     s->pauseDevice(opened, 0);
 }
 
+// Closing a device waits for its thread, and that thread waits twice its period
+// for the sound to drain before it ends: most of a program's exit. So the output
+// only pauses its device here (after which no callback runs, so the core may go)
+// and leaves the close to a thread of its own.
+namespace {
+int gClosing = 0;  // closes under way; with gInitMutex
+std::condition_variable gClosed;
+}  // namespace
+
 void SdlAudioOutput::Core::closeDevice() {
     if (opener.joinable()) opener.join();
     if (device == Device::Open) {
-        sound->closeDevice(id);  // waits for the callback: none runs after this
-        sound->quitSubSystem(SDL_INIT_AUDIO);
+        sound->pauseDevice(id, 1);  // waits for a callback under way; none starts after this
+        {
+            std::lock_guard lock(gInitMutex);
+            ++gClosing;
+        }
+        std::thread([s = sound, dev = id] {
+            std::lock_guard lock(gInitMutex);
+            s->closeDevice(dev);
+            s->quitSubSystem(SDL_INIT_AUDIO);
+            --gClosing;
+            gClosed.notify_all();
+        }).detach();
         device = Device::Closed;
     }
     std::lock_guard lock(mutex);
     if (music != nullptr) dec->destroy(music);
     music = nullptr;
     ticket = 0;
+}
+
+void SdlAudioOutput::waitUntilClosed() {
+    std::unique_lock lock(gInitMutex);
+    gClosed.wait(lock, [] { return gClosing == 0; });
 }
 
 void SdlAudioOutput::Core::fill(Uint8* stream, int len) {

@@ -33,6 +33,10 @@ public:
     void stop() override;
     void setFinishedHandler(std::function<void()> handler) override;
 
+    // A destroyed output's device is closed in the background (the close waits
+    // for the sound to drain); this waits until all such closes are done.
+    static void waitUntilClosed();
+
     struct Core;  // defined in the .cpp; shared with the calls posted to the GUI thread
 
 private:

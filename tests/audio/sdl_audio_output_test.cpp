@@ -203,7 +203,11 @@ protected:
 
     static std::string gbkPath(const fs::path& p) { return gbk::G(p.string()); }
     static std::string song(const char* name) { return gbkPath(fixtures().music / (std::string(name) + ".mp3")); }
-    std::string heard() const { return toneTrack(output_); }
+    // The file is complete once the device is closed, which ends in the background.
+    std::string heard() const {
+        SdlAudioOutput::waitUntilClosed();
+        return toneTrack(output_);
+    }
     // The driver reads the file name when the device opens.
     void useOutputFile() { file_.emplace("SDL_DISKAUDIOFILE", output_.string()); }
 
@@ -228,6 +232,7 @@ TEST_F(SdlAudioOutputTest, LoadsNothingUntilAFileIsPlayed) {
         EXPECT_FALSE(Mapped("libmpg123"));
         EXPECT_FALSE(Mapped("libpulse"));
     }
+    SdlAudioOutput::waitUntilClosed();
     EXPECT_FALSE(Mapped("libSDL2"));
 }
 
@@ -250,7 +255,8 @@ TEST_F(SdlAudioOutputTest, DefaultDriverWithoutServerWritesNothing) {
         EXPECT_TRUE(out.play(song("a")));
         pumpFor(gui, 300ms);
         out.stop();
-    }  // the device is closed, the opener done
+    }
+    SdlAudioOutput::waitUntilClosed();
     ::testing::internal::GetCapturedStderr();
     if (oldServer) ::setenv("PULSE_SERVER", oldServer->c_str(), 1);
     std::vector<std::string> written;
