@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -35,6 +39,49 @@ bool ForEachListLine(std::string_view text, Fn&& fn) {
     return true;
 }
 
+// One bit per byte of a block of 64: lead bytes (0x81 to 0xFE) and CRs.
+struct BlockMasks {
+    uint64_t lead = 0, cr = 0;
+};
+
+BlockMasks MasksOf(const char* p) {
+    BlockMasks m;
+#if defined(__SSE2__)
+    for (int k = 0; k < 4; ++k) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
+        // as signed bytes the lead bytes are -127 to -2
+        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-128)), _mm_cmplt_epi8(b, _mm_set1_epi8(-1)));
+        const __m128i cr = _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'));
+        m.lead |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(lead))) << (16 * k);
+        m.cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(cr))) << (16 * k);
+    }
+#else
+    for (int k = 0; k < 64; ++k) {
+        const auto b = static_cast<unsigned char>(p[k]);
+        m.lead |= static_cast<uint64_t>(gbk::isLeadByte(b)) << k;
+        m.cr |= static_cast<uint64_t>(b == '\r') << k;
+    }
+#endif
+    return m;
+}
+
+// The trail bytes of a block, from its lead bytes. `trail` comes in as "the
+// block's first byte is a trail byte" and goes out as the same for the next block.
+// A run of lead bytes that starts on a character boundary swallows every other
+// byte from its second on; the addition carries each run's start to its end, and
+// whether a run starts on an even or odd bit decides which alternate bits are trails.
+uint64_t TrailBytes(uint64_t lead, bool& trail) {
+    constexpr uint64_t kEven = 0x5555555555555555ULL;
+    const uint64_t carried = trail ? 1 : 0;
+    lead &= ~carried;  // a trail byte takes nothing with it, whatever its value
+    const uint64_t follows = (lead << 1) | carried;  // bytes right after a lead byte (or the carried trail)
+    const uint64_t oddStarts = lead & ~kEven & ~follows;
+    uint64_t sums = 0;
+    trail = __builtin_add_overflow(oddStarts, lead, &sums);
+    const uint64_t invert = sums << 1;
+    return (kEven ^ invert) & follows;
+}
+
 }  // namespace
 
 std::vector<std::string_view> SplitListLines(std::string_view text) {
@@ -68,34 +115,38 @@ void IndexPracticeLines(app::ProgramState& st) {
         std::vector<uint32_t>().swap(index.breaks);
         return;
     }
-    // The walk of ForEachListLine, with the CR found by memchr: the bytes before
-    // it need a look only when they could hold a lead byte that swallows the CR.
+    // The walk of ForEachListLine, 64 bytes at a time: a byte is a trail byte when
+    // a lead byte that is no trail byte itself comes just before it, so a CR is
+    // a trail byte exactly when an odd run of lead bytes ends just before it.
     const char* const base = text.data();
     const size_t n = text.size();
-    size_t pos = 0;  // a character boundary
-    while (pos < n) {
-        const void* hit = std::memchr(base + pos, '\r', n - pos);
-        if (hit == nullptr) break;
-        const size_t cr = static_cast<size_t>(static_cast<const char*>(hit) - base);
-        // From pos (a boundary) to cr: the CR starts a character unless the
-        // character before it is a lead byte taking the CR as its trail. After
-        // any byte that is no lead byte the next position is a boundary, so only
-        // the run of lead bytes just before the CR counts: odd means swallowed.
-        size_t run = 0;
-        while (cr - run > pos && gbk::isLeadByte(static_cast<unsigned char>(base[cr - run - 1]))) ++run;
-        const bool atBoundary = run % 2 == 0;
-        if (!atBoundary) {
-            pos = cr + 1;  // the CR was a trail byte; the byte after it starts a character
-            continue;
-        }
-        if (cr + 1 < n && base[cr + 1] == '\n') {
-            index.breaks.push_back(static_cast<uint32_t>(cr));
-            pos = cr + 2;
-        } else {
-            pos = cr + 1;
+    std::vector<uint32_t> breaks;  // a local: the byte reads may not alias its end pointer
+    breaks.reserve(n / 12);
+    size_t i = 0;
+    bool trail = false;  // the next block's first byte is a trail byte
+    for (; n - i >= 64; i += 64) {
+        const BlockMasks m = MasksOf(base + i);
+        uint64_t cr = m.cr & ~TrailBytes(m.lead, trail);
+        while (cr != 0) {
+            const size_t at = i + static_cast<size_t>(std::countr_zero(cr));
+            cr &= cr - 1;
+            if (at + 1 < n && base[at + 1] == '\n') breaks.push_back(static_cast<uint32_t>(at));
         }
     }
-    if (index.breaks.capacity() > index.breaks.size() + index.breaks.size() / 4) index.breaks.shrink_to_fit();
+    if (trail) ++i;
+    while (i < n) {
+        const auto b = static_cast<unsigned char>(base[i]);
+        if (gbk::isLeadByte(b)) {
+            i += 2;  // past the end is the end
+        } else if (b == '\r' && i + 1 < n && base[i + 1] == '\n') {
+            breaks.push_back(static_cast<uint32_t>(i));
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    if (breaks.capacity() > breaks.size() + breaks.size() / 4) breaks.shrink_to_fit();
+    index.breaks = std::move(breaks);
 }
 
 bool PickItem(app::ProgramState& st, RandomSource& random) {

@@ -2,6 +2,8 @@
 // Lists, item picking and diagrams, against the fake toolkit.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fakes/fakes.h"
 #include "platform/gbk.h"
 #include "practice/practice.h"
@@ -138,6 +140,37 @@ TEST(PickItem, LineIndexGivesTheLineTheScanGives) {
             EXPECT_EQ(r.st.CurrentItem, std::string(practice::ListLineByScan(text, draw))) << draw;
             EXPECT_EQ(r.st.CurrentItem, std::string(lines[static_cast<size_t>(draw - 1)])) << draw;
             EXPECT_EQ(random.ranges, (std::vector<std::pair<int32_t, int32_t>>{{1, static_cast<int32_t>(count)}}));
+        }
+    }
+}
+
+// Long texts go through the index 64 bytes at a time: runs of lead bytes across
+// block edges, CRs swallowed by a lead byte, CR LF split over two blocks.
+TEST(PickItem, LineIndexMatchesTheScanOnLongMixedTexts) {
+    const unsigned char alphabet[] = {0x81, 0xB0, 0xFE, 0xD6, 0xFF, 0x80, 0x40, 'a', '\r', '\n', '\r', '\n'};
+    std::mt19937 bytes(20261231);  // fixed: the same texts every run
+    for (int t = 0; t < 60; ++t) {
+        std::string text;
+        const size_t length = 64 + bytes() % 900;
+        // mostly lead bytes, as in Chinese lists, with the edge cases strewn in
+        for (size_t k = 0; k < length; ++k)
+            text += static_cast<char>(bytes() % 3 ? alphabet[bytes() % 4] : alphabet[bytes() % sizeof alphabet]);
+        const auto lines = practice::SplitListLines(text);
+        app::ProgramState st;
+        st.ItemMode = 99;
+        st.PracticeText = text;
+        practice::IndexPracticeLines(st);
+        if (lines.empty()) {
+            fakes::ScriptedRandom random;
+            EXPECT_FALSE(practice::PickItem(st, random)) << t;
+            continue;
+        }
+        for (size_t draw = 1; draw <= lines.size(); ++draw) {
+            fakes::ScriptedRandom random;
+            random.values = {static_cast<int32_t>(draw)};
+            ASSERT_TRUE(practice::PickItem(st, random));
+            ASSERT_EQ(random.ranges.back().second, static_cast<int32_t>(lines.size())) << t;
+            ASSERT_EQ(st.CurrentItem, std::string(lines[draw - 1])) << "text " << t << " line " << draw;
         }
     }
 }
