@@ -5,7 +5,15 @@
 // screen. Also the time until the window is quiet again, and the time from Esc
 // to the end of the process.
 //
-//   qinghe_keystroke_timer [--click X,Y] [--code CODE] [--rounds N] -- program [args...]
+//   qinghe_keystroke_timer [--click X,Y] [--code CODE] [--rounds N] [--hold MS] [--close]
+//                          -- program [args...]
+//
+// Also the start-up as seen from outside: launch to the window mapped
+// (window_ms) and to the window settled, its last damage before 300 ms without
+// any (settled_ms). --hold keeps the program running that long after settling;
+// --close ends it with WM_DELETE_WINDOW instead of Esc (for programs that do not
+// close on Esc). The program may be started through a wrapper such as
+// /usr/bin/time: a window of the wrapper's child counts as the program's.
 //
 // The program is started, its first big window waited for and left to settle.
 // --click presses the mouse there (window coordinates) to choose a list, then
@@ -103,6 +111,33 @@ void Key(Session& s, KeySym sym, bool press) {
     XFlush(s.dpy);
 }
 
+pid_t ParentOf(pid_t pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    FILE* f = std::fopen(path, "r");
+    if (f == nullptr) return -1;
+    int ppid = -1;
+    // pid (comm) state ppid: the name may hold spaces, so read past its closing parenthesis
+    char buf[512];
+    const size_t got = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[got] = '\0';
+    if (const char* close = std::strrchr(buf, ')')) std::sscanf(close + 1, " %*c %d", &ppid);
+    return ppid;
+}
+
+void AskToClose(Session& s) {
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = s.window;
+    ev.xclient.message_type = XInternAtom(s.dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(s.dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(s.dpy, s.window, False, NoEventMask, &ev);
+    XFlush(s.dpy);
+}
+
 Window FindProgramWindow(Session& s, double timeoutMs) {
     const Atom pidAtom = XInternAtom(s.dpy, "_NET_WM_PID", False);
     const double deadline = NowMs() + timeoutMs;
@@ -120,7 +155,10 @@ Window FindProgramWindow(Session& s, double timeoutMs) {
         if (XGetWindowProperty(s.dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &rest, &data) ==
                 Success &&
             data != nullptr) {
-            if (n == 1 && format == 32) ours = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == s.child;
+            if (n == 1 && format == 32) {
+                const auto pid = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data));
+                ours = pid == s.child || ParentOf(pid) == s.child;
+            }
             XFree(data);
         }
         if (ours) return w;
@@ -149,7 +187,8 @@ struct Stats {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int clickX = -1, clickY = -1, rounds = 50;
+    int clickX = -1, clickY = -1, rounds = 50, hold = 0;
+    bool close = false;
     std::string code;
     int i = 1;
     for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
@@ -159,6 +198,10 @@ int main(int argc, char** argv) {
             code = argv[++i];
         } else if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--hold") == 0 && i + 1 < argc) {
+            hold = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--close") == 0) {
+            close = true;
         } else {
             std::fprintf(stderr, "usage: %s [--click X,Y] [--code CODE] [--rounds N] -- program [args...]\n", argv[0]);
             return 2;
@@ -176,6 +219,7 @@ int main(int argc, char** argv) {
     XSelectInput(s.dpy, DefaultRootWindow(s.dpy), SubstructureNotifyMask);
     XSync(s.dpy, False);
 
+    const double launched = NowMs();
     s.child = fork();
     if (s.child < 0) Fail(s, "fork failed");
     if (s.child == 0) {
@@ -184,6 +228,7 @@ int main(int argc, char** argv) {
     }
     s.window = FindProgramWindow(s, 10000);
     if (s.window == 0) Fail(s, "no window appeared");
+    const double mapped = NowMs() - launched;
     s.damage = XDamageCreate(s.dpy, s.window, XDamageReportNonEmpty);
     XWindowAttributes a{};
     XGetWindowAttributes(s.dpy, s.window, &a);
@@ -192,7 +237,11 @@ int main(int argc, char** argv) {
     XTranslateCoordinates(s.dpy, s.window, DefaultRootWindow(s.dpy), 0, 0, &rootX, &rootY, &ignored);
     // The pointer over the window: without a window manager the focus follows it.
     XTestFakeMotionEvent(s.dpy, -1, rootX + a.width / 2, rootY + a.height - 8, CurrentTime);
-    Settle(s, 500, 10000);  // start-up done, first item on screen
+    XFlush(s.dpy);
+    const Response startup = Watch(s, launched, 300, 10000);  // start-up done, first item on screen
+    std::printf("window_ms=%.3f settled_ms=%.3f\n", mapped, std::max(mapped, startup.last));
+    std::fflush(stdout);
+    if (hold > 0) usleep(static_cast<useconds_t>(hold) * 1000);
     XSetInputFocus(s.dpy, s.window, RevertToPointerRoot, CurrentTime);
     if (clickX >= 0) {
         XTestFakeMotionEvent(s.dpy, -1, rootX + clickX, rootY + clickY, CurrentTime);
@@ -221,8 +270,12 @@ int main(int argc, char** argv) {
     }
 
     const double start = NowMs();
-    Key(s, XK_Escape, true);
-    Key(s, XK_Escape, false);
+    if (close) {
+        AskToClose(s);
+    } else {
+        Key(s, XK_Escape, true);
+        Key(s, XK_Escape, false);
+    }
     int status = 0;
     for (;;) {
         const pid_t done = waitpid(s.child, &status, WNOHANG);
@@ -232,6 +285,7 @@ int main(int argc, char** argv) {
     }
     exitTime.add(NowMs() - start);
 
+    if (code.empty()) rounds = 0;
     accepted.print("accepted");
     acceptedQuiet.print("accepted_quiet");
     completing.print("completing");
