@@ -2,16 +2,29 @@
 #pragma once
 // The program's whole state: one plain struct owned by the program entry and
 // handed to every handler by reference. Texts are GBK bytes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace app {
 
+// The line breaks of PracticeText for the multi-character list, found once when
+// the list is read, so that a pick is one draw and one look-up. `text` and
+// `size` name the text the index was built for: an index that does not match
+// PracticeText is built again before it is used.
+struct PracticeLineIndex {
+    const char* text = nullptr;
+    size_t size = 0;
+    bool built = false;
+    std::vector<uint32_t> breaks;  // byte position of the CR of every line-ending CR LF
+};
+
 struct ProgramState {
     // Practice state.
     std::string ProgramDir;   // executable directory, ending in the path separator
     std::string PracticeText; // whole text of the list chosen last
+    PracticeLineIndex PracticeLines;  // of PracticeText, for ItemMode 99
     int32_t ItemMode = 0;     // 0 none yet; 1 characters; 2, 3, 4 words; 99 multi-character words
     std::string CurrentItem;
     std::string ExpectedCode;

@@ -31,8 +31,13 @@ std::string ListRelativePath(const PracticeList& list) {
 }
 
 void CutAtTextEnd(std::string& bytes) {
-    const size_t end = bytes.find_first_of(std::string_view("\0\x1A", 2));
-    if (end == std::string::npos) return;
+    // Two memchr calls, the second only up to the first hit: a search for either
+    // byte at once would look at every byte twice, one call per byte.
+    const char* const begin = bytes.data();
+    size_t end = bytes.size();
+    if (const void* nul = std::memchr(begin, '\0', end)) end = static_cast<size_t>(static_cast<const char*>(nul) - begin);
+    if (const void* eof = std::memchr(begin, '\x1A', end)) end = static_cast<size_t>(static_cast<const char*>(eof) - begin);
+    if (end == bytes.size()) return;
     bytes.resize(end);
     // A big file cut early should not keep its whole buffer alive.
     if (bytes.capacity() > 2 * bytes.size() + 4096) bytes.shrink_to_fit();
@@ -49,10 +54,12 @@ void ResetPracticeCounters(app::ProgramState& st) {
 void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::string& relativePath, int mode) {
     // The old text goes first, so a large list never lives twice in memory.
     std::string().swap(st.PracticeText);
+    st.PracticeLines = {};
     std::string text = sv.tk.readWholeFile(st.ProgramDir + relativePath);
     CutAtTextEnd(text);
     st.PracticeText = std::move(text);
     st.ItemMode = mode;
+    if (mode == 99) IndexPracticeLines(st);
     ResetPracticeCounters(st);
     ShowNextItem(st, sv);
 }

@@ -36,6 +36,14 @@ void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::str
 // after the last CR LF counts only when it is not empty. No CR LF at all: no lines.
 std::vector<std::string_view> SplitListLines(std::string_view text);
 
+// Builds st.PracticeLines for st.PracticeText. Whoever replaces PracticeText calls
+// it (ChoosePracticeList does); PickItem builds it too when it finds it stale.
+void IndexPracticeLines(app::ProgramState& st);
+
+// Line r (1-based) of the lines SplitListLines gives, found by walking the text
+// from its start; r must be one of them. The index must give the same line.
+std::string_view ListLineByScan(std::string_view text, long r);
+
 // Picks CurrentItem for the modes that cut records; returns false when nothing is picked.
 bool PickItem(app::ProgramState& st, RandomSource& random);
 

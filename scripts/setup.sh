@@ -8,7 +8,7 @@ kind=${1:-run}
 run_pkgs=(
   cmake ninja-build g++ pkg-config fonts-dejavu-core
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
-  libsqlite3-dev libsdl2-mixer-dev
+  libsqlite3-dev libsdl2-dev libmpg123-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev ca-certificates
 )
@@ -18,7 +18,7 @@ test_pkgs=(
   sqlite3 xvfb xauth xdotool at-spi2-core python3-pyatspi dbus dbus-x11
   lame sox libsox-fmt-mp3 clang libclang-rt-14-dev appstream imagemagick
   fcitx5 fcitx5-frontend-qt6 fcitx5-chinese-addons ibus ibus-table-wubi
-  clang-format clang-tidy
+  clang-format clang-tidy libxtst-dev libxdamage-dev
 )
 
 pkgs=("${run_pkgs[@]}")

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Audio output on SDL2_mixer: one file at a time, the play list lives in the core.
+// Audio output: MP3 files decoded by libmpg123 into SDL2's audio device, one
+// file at a time; the play list lives in the core.
 //
-// The SDL_mixer library starts loading in the background when the output is
-// made; the device is not opened until the first play(), so start-up stays fast
-// and a machine without sound costs nothing until music is wanted. When the device
-// cannot be opened, play() answers false from then on and the other calls do
-// nothing. Only one instance can own the mixer at a time; a second one behaves
-// as if there were no device.
+// Nothing of the sound stack is loaded until the first play(): a program folder
+// without music costs nothing. play() loads the decoder and decodes the file's
+// first samples (so it can answer whether the file plays); the device then opens
+// beside the GUI thread, so start-up does not wait for the sound system. When
+// the device cannot be opened, nothing is heard and play() answers false from
+// then on. Outputs are independent of each other.
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ public:
     void resume() override;
     void stop() override;
     void setFinishedHandler(std::function<void()> handler) override;
+
+    // A destroyed output's device is closed in the background (the close waits
+    // for the sound to drain); this waits until all such closes are done.
+    static void waitUntilClosed();
 
     struct Core;  // defined in the .cpp; shared with the calls posted to the GUI thread
 

@@ -2,7 +2,6 @@
 // The SDL audio output against SDL's disk driver: the mixed sound goes to a raw
 // file, so what was heard, and in which order, can be read back and measured.
 // The fixtures are short sine tones made with sox and lame at run time.
-#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -148,14 +147,13 @@ size_t longestRun(std::string_view track, char c) {
 
 size_t countOf(const std::string& track, char c) { return static_cast<size_t>(std::count(track.begin(), track.end(), c)); }
 
-// The analysis reads the file as 16-bit stereo at 44.1 kHz: make sure that is what was opened.
-void expectRawFormat() {
-    int rate = 0, channels = 0;
-    Uint16 format = 0;
-    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
-    EXPECT_EQ(rate, 44100);
-    EXPECT_EQ(format, AUDIO_S16SYS);  // host order, as memcpy reads it
-    EXPECT_EQ(channels, 2);
+// Whether a library whose file name starts with `name` is mapped into this process.
+bool Mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("/" + name) != std::string::npos) return true;
+    return false;
 }
 
 struct Fixtures {
@@ -205,7 +203,11 @@ protected:
 
     static std::string gbkPath(const fs::path& p) { return gbk::G(p.string()); }
     static std::string song(const char* name) { return gbkPath(fixtures().music / (std::string(name) + ".mp3")); }
-    std::string heard() const { return toneTrack(output_); }
+    // The file is complete once the device is closed, which ends in the background.
+    std::string heard() const {
+        SdlAudioOutput::waitUntilClosed();
+        return toneTrack(output_);
+    }
     // The driver reads the file name when the device opens.
     void useOutputFile() { file_.emplace("SDL_DISKAUDIOFILE", output_.string()); }
 
@@ -214,6 +216,54 @@ protected:
     ScopedEnv driver_{"SDL_AUDIODRIVER", "disk"};
     std::optional<ScopedEnv> file_;
 };
+
+// First in this file, so that when the tests run in one process nothing has
+// loaded the libraries yet (ctest runs each test in its own).
+TEST_F(SdlAudioOutputTest, LoadsNothingUntilAFileIsPlayed) {
+    ASSERT_FALSE(Mapped("libSDL2")) << "the test program itself must not link the sound library";
+    {
+        GuiQueue gui;
+        SdlAudioOutput out(gui.poster());
+        out.pause();
+        out.resume();
+        out.stop();
+        EXPECT_FALSE(out.play(gbkPath(fixtures().root / "missing.mp3")));
+        EXPECT_FALSE(Mapped("libSDL2"));
+        EXPECT_FALSE(Mapped("libmpg123"));
+        EXPECT_FALSE(Mapped("libpulse"));
+    }
+    SdlAudioOutput::waitUntilClosed();
+    EXPECT_FALSE(Mapped("libSDL2"));
+}
+
+// With no driver chosen and no sound server, the output writes nothing: the
+// sound server's client would make its runtime folder while looking for one.
+TEST_F(SdlAudioOutputTest, DefaultDriverWithoutServerWritesNothing) {
+    const fs::path home = fixtures().root / "home", runtime = fixtures().root / "runtime";
+    fs::create_directories(home);
+    fs::create_directories(runtime);
+    ::unsetenv("SDL_AUDIODRIVER");  // the fixture puts it back
+    const char* server = std::getenv("PULSE_SERVER");
+    const std::optional<std::string> oldServer = server ? std::optional<std::string>(server) : std::nullopt;
+    ::unsetenv("PULSE_SERVER");
+    {
+        ScopedEnv homeEnv("HOME", home.string());
+        ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime.string());
+        GuiQueue gui;
+        SdlAudioOutput out(gui.poster());
+        ::testing::internal::CaptureStderr();  // whatever driver is left may complain about missing hardware
+        EXPECT_TRUE(out.play(song("a")));
+        pumpFor(gui, 300ms);
+        out.stop();
+    }
+    SdlAudioOutput::waitUntilClosed();
+    ::testing::internal::GetCapturedStderr();
+    if (oldServer) ::setenv("PULSE_SERVER", oldServer->c_str(), 1);
+    std::vector<std::string> written;
+    for (const auto& e : fs::recursive_directory_iterator(fixtures().root / "runtime")) written.push_back(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(home)) written.push_back(e.path().string());
+    EXPECT_TRUE(written.empty()) << written.front();
+}
 
 TEST_F(SdlAudioOutputTest, FinishedHandlerStartsTheNextFileOnTheGuiThread) {
     useOutputFile();
@@ -230,8 +280,8 @@ TEST_F(SdlAudioOutputTest, FinishedHandlerStartsTheNextFileOnTheGuiThread) {
                 EXPECT_TRUE(out.play(song("b")));
             }
         });
+        // The analysis reads 16-bit stereo at 44.1 kHz: any other format reads as no tone.
         ASSERT_TRUE(out.play(song("a")));
-        expectRawFormat();
         ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 2; }, 3000ms));
         posterThreads = gui.posterThreads();
     }
@@ -320,7 +370,6 @@ TEST_F(SdlAudioOutputTest, PauseHoldsThePlaceAndResumeGoesOn) {
         int finishes = 0;
         out.setFinishedHandler([&] { ++finishes; });
         ASSERT_TRUE(out.play(song("long")));  // 0.8 s
-        expectRawFormat();
         pumpFor(gui, 250ms);
         out.pause();
         pumpFor(gui, 900ms);  // longer than the rest of the file
@@ -378,7 +427,7 @@ TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietly) {
     ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
 }
 
-TEST_F(SdlAudioOutputTest, UnknownDriverFailsFastAndLaterCallsDoNothing) {
+TEST_F(SdlAudioOutputTest, UnknownDriverFailsQuietlyAndLaterCallsDoNothing) {
     {
         ScopedEnv broken("SDL_AUDIODRIVER", "no_such_driver");
         GuiQueue gui;
@@ -387,45 +436,53 @@ TEST_F(SdlAudioOutputTest, UnknownDriverFailsFastAndLaterCallsDoNothing) {
         out.setFinishedHandler([&] { ++finishes; });
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const auto started = std::chrono::steady_clock::now();
-        const bool first = out.play(song("a"));
-        const auto took = std::chrono::steady_clock::now() - started;
+        // The device opens in the background: the first file is taken, then ends
+        // at once when no device comes, and nothing is taken from then on.
+        ASSERT_TRUE(out.play(song("a")));
+        EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+        const bool refused = !out.play(song("b"));
         out.pause();
         out.resume();
-        const bool second = out.play(song("b"));
         out.stop();
+        const bool later = out.play(song("a"));
+        pumpFor(gui, 100ms);
         const std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
-        EXPECT_FALSE(first);
-        EXPECT_FALSE(second);
-        EXPECT_LT(took, 1s);
+        EXPECT_TRUE(refused);
+        EXPECT_FALSE(later);
         EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
-        pumpFor(gui, 100ms);
-        EXPECT_EQ(finishes, 0);
+        EXPECT_EQ(finishes, 1);
     }
     // The failed attempt left SDL clean: a new output with a working driver plays.
     useOutputFile();
     GuiQueue gui;
     SdlAudioOutput out(gui.poster());
+    int finishes = 0;
+    out.setFinishedHandler([&] { ++finishes; });
     EXPECT_TRUE(out.play(song("a")));
+    EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
 }
 
-TEST_F(SdlAudioOutputTest, SecondOutputFindsTheDeviceTaken) {
+// Each output has its own device; the sound system stays up while any output uses it.
+TEST_F(SdlAudioOutputTest, SecondOutputLeavesTheFirstPlaying) {
     useOutputFile();
     GuiQueue gui;
     SdlAudioOutput first(gui.poster());
     int finishes = 0;
     first.setFinishedHandler([&] { ++finishes; });
-    ASSERT_TRUE(first.play(song("a")));
+    ASSERT_TRUE(first.play(song("long")));
     {
         SdlAudioOutput second(gui.poster());
-        ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(second.play(song("b")));
-        ::testing::internal::GetCapturedStderr();
+        int secondFinishes = 0;
+        second.setFinishedHandler([&] { ++secondFinishes; });
+        EXPECT_TRUE(second.play(song("a")));
+        EXPECT_TRUE(pumpUntil(gui, [&] { return secondFinishes == 1; }, 2000ms));
+        EXPECT_EQ(finishes, 0) << "the first one's file is twice as long";
     }
     // The second one's end must not have closed the first one's device.
     ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
     EXPECT_TRUE(first.play(song("b")));
+    EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 2; }, 2000ms));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Lists, item picking and diagrams, against the fake toolkit.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "fakes/fakes.h"
 #include "platform/gbk.h"
 #include "practice/practice.h"
@@ -31,6 +33,9 @@ TEST(ListText, EndsAtNulOr1A) {
         {"ab\x1A" "cd", "ab"},
         {std::string("\0", 1), ""},
         {"plain", "plain"},
+        {std::string("a\x1A" "b\0c", 5), "a"},  // whichever comes first
+        {std::string("a\0b\x1A", 4), "a"},
+        {"", ""},
     };
     for (auto& c : cases) {
         practice::CutAtTextEnd(c.in);
@@ -96,6 +101,135 @@ TEST(PickItem, MultiCharacterLines) {
     ASSERT_TRUE(practice::PickItem(r.st, r.random));
     EXPECT_EQ(r.st.CurrentItem, w2);
     EXPECT_EQ(r.random.ranges.back(), (std::pair<int32_t, int32_t>{1, 2}));
+}
+
+// The line index must give, for every draw, the line the walk over the text gives,
+// also where a lead byte swallows a CR or the CR LF is split by one.
+TEST(PickItem, LineIndexGivesTheLineTheScanGives) {
+    const std::string w = G("中华"), v = G("人民");
+    const std::string texts[] = {
+        w + "\r\n" + v + "\r\n",
+        "\r\n\r\n" + w + "\r\n\r\n",           // empty lines are items
+        w + "\r\n" + v,                           // a last line without its break
+        "\x81\r\n" + w + "\r\n" + v,              // the lead byte takes the CR: no break there
+        "\x81\x81\r\n" + w + "\r\nx",            // two lead bytes make a character: a break
+        w + "\x81\r\r\n\x81" "a\r\n",             // lead, CR, CR LF: one break, after the second CR
+        "a\rb\r\nc\n\r\n\xFF\r\n",               // lone CR and LF are text; 0xFF is no lead byte
+        G("一") + "\x81",                          // no CR LF: nothing is picked
+        "\r\n",
+        "",
+    };
+    for (const auto& text : texts) {
+        const auto lines = practice::SplitListLines(text);
+        Rig r;
+        r.st.ItemMode = 99;
+        r.st.PracticeText = text;
+        practice::IndexPracticeLines(r.st);
+        const long count = static_cast<long>(lines.size());
+        r.st.CurrentItem = "before";
+        if (count == 0) {
+            EXPECT_FALSE(practice::PickItem(r.st, r.random));
+            EXPECT_EQ(r.st.CurrentItem, "before");
+            EXPECT_TRUE(r.random.ranges.empty());
+            continue;
+        }
+        for (long draw = 1; draw <= count; ++draw) {
+            fakes::ScriptedRandom random;
+            random.values = {static_cast<int32_t>(draw)};
+            ASSERT_TRUE(practice::PickItem(r.st, random));
+            EXPECT_EQ(r.st.CurrentItem, std::string(practice::ListLineByScan(text, draw))) << draw;
+            EXPECT_EQ(r.st.CurrentItem, std::string(lines[static_cast<size_t>(draw - 1)])) << draw;
+            EXPECT_EQ(random.ranges, (std::vector<std::pair<int32_t, int32_t>>{{1, static_cast<int32_t>(count)}}));
+        }
+    }
+}
+
+// Long texts go through the index 64 bytes at a time: runs of lead bytes across
+// block edges, CRs swallowed by a lead byte, CR LF split over two blocks.
+TEST(PickItem, LineIndexMatchesTheScanOnLongMixedTexts) {
+    const unsigned char alphabet[] = {0x81, 0xB0, 0xFE, 0xD6, 0xFF, 0x80, 0x40, 'a', '\r', '\n', '\r', '\n'};
+    std::mt19937 bytes(20261231);  // fixed: the same texts every run
+    for (int t = 0; t < 60; ++t) {
+        std::string text;
+        const size_t length = 64 + bytes() % 900;
+        // mostly lead bytes, as in Chinese lists, with the edge cases strewn in
+        for (size_t k = 0; k < length; ++k)
+            text += static_cast<char>(bytes() % 3 ? alphabet[bytes() % 4] : alphabet[bytes() % sizeof alphabet]);
+        const auto lines = practice::SplitListLines(text);
+        app::ProgramState st;
+        st.ItemMode = 99;
+        st.PracticeText = text;
+        practice::IndexPracticeLines(st);
+        if (lines.empty()) {
+            fakes::ScriptedRandom random;
+            EXPECT_FALSE(practice::PickItem(st, random)) << t;
+            continue;
+        }
+        for (size_t draw = 1; draw <= lines.size(); ++draw) {
+            fakes::ScriptedRandom random;
+            random.values = {static_cast<int32_t>(draw)};
+            ASSERT_TRUE(practice::PickItem(st, random));
+            ASSERT_EQ(random.ranges.back().second, static_cast<int32_t>(lines.size())) << t;
+            ASSERT_EQ(st.CurrentItem, std::string(lines[draw - 1])) << "text " << t << " line " << draw;
+        }
+    }
+}
+
+// The index belongs to the text it was built for: a list chosen again, another
+// list in between, or a text put in place without the index all pick from the
+// text that is there now.
+TEST(PickItem, LineIndexFollowsTheText) {
+    const std::string a = G("中华"), b = G("人民"), c = G("一二三");
+    Rig r;
+    const std::string path = G("多字词") + "/vorel.txt";
+    r.file(path, a + "\r\n" + b + "\r\n");
+    r.click("按钮14");
+    r.file(path, c + "\r\n\r\n" + "xy");  // as many bytes, other breaks
+    r.random = {};
+    r.random.values = {3};
+    r.click("按钮14");
+    EXPECT_EQ(r.st.CurrentItem, "xy");
+    EXPECT_EQ(r.random.ranges.back(), (std::pair<int32_t, int32_t>{1, 3}));
+
+    r.file(G("四字词") + "/1.txt", a + b);
+    r.click("按钮12");
+    r.random = {};
+    r.random.values = {2};
+    r.click("按钮14");
+    EXPECT_EQ(r.st.CurrentItem, "");
+
+    r.st.PracticeText = b + "\r\n" + a + a + "\r\n";
+    r.random = {};
+    r.random.values = {2};
+    ASSERT_TRUE(practice::PickItem(r.st, r.random));
+    EXPECT_EQ(r.st.CurrentItem, a + a);
+}
+
+// The program's generator: every value of a range equally likely, the bounds included.
+TEST(Random, UniformOverTheWholeRange) {
+    auto random = practice::makeClockSeededRandom();
+    const int n = 70000;
+    int counts[7] = {};
+    for (int i = 0; i < n; ++i) {
+        random->reseed();
+        const int32_t v = random->uniform(1, 7);
+        ASSERT_TRUE(v >= 1 && v <= 7) << v;
+        ++counts[v - 1];
+    }
+    // sd = 92.6 for each count: 10 standard deviations
+    for (int c : counts) EXPECT_NEAR(c, n / 7, 926);
+    EXPECT_EQ(random->uniform(5, 5), 5);
+    bool low = false, high = false;
+    for (int i = 0; i < 200 && !(low && high); ++i) {
+        const int32_t v = random->uniform(INT32_MAX - 1, INT32_MAX);
+        low = low || v == INT32_MAX - 1;
+        high = high || v == INT32_MAX;
+        ASSERT_GE(v, INT32_MAX - 1);
+    }
+    EXPECT_TRUE(low && high);
+    int negative = 0;  // the widest range: half of the draws below zero
+    for (int i = 0; i < 1000; ++i) negative += random->uniform(INT32_MIN, INT32_MAX) < 0;
+    EXPECT_NEAR(negative, 500, 160);
 }
 
 TEST(PickItem, BothWordsOfAnEightByteListComeUpAboutEqually) {

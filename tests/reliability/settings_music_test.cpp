@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/sdl/sdl_audio_output.h"
 #include "support.h"
@@ -154,6 +155,11 @@ TEST(Music, NoAudioDeviceLeavesTheProgramSilentAndWorking) {
     const double took = SecondsOf([&] { rig.start(); });
     EXPECT_LT(took, 2.0 * kSlow);
     EXPECT_EQ(rig.st.MusicFiles.size(), 2u);
+    // The device opens in the background; when none comes, the play list gives up.
+    for (int i = 0; i < 200 && rig.music.playing(); ++i) {
+        QApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_FALSE(rig.music.playing());
     EXPECT_EQ(rig.st.MusicOn, 1);
     EXPECT_TRUE(rig.messages().empty());
