@@ -9,6 +9,16 @@
 
 namespace app {
 
+// The values of ItemMode: what one item of the chosen list is.
+namespace item_mode {
+inline constexpr int32_t kNone = 0;        // no list chosen yet
+inline constexpr int32_t kCharacters = 1;  // single characters, 2 bytes each
+inline constexpr int32_t kWords2 = 2;      // words of 2, 3 or 4 characters, fixed records
+inline constexpr int32_t kWords3 = 3;
+inline constexpr int32_t kWords4 = 4;
+inline constexpr int32_t kLongWords = 99;  // multi-character words, one per CR LF line
+}  // namespace item_mode
+
 // The line breaks of PracticeText for the multi-character list, found once when
 // the list is read, so that a pick is one draw and one look-up. `text` and
 // `size` name the text the index was built for: an index that does not match
@@ -25,7 +35,7 @@ struct ProgramState {
     std::string ProgramDir;   // executable directory, ending in the path separator
     std::string PracticeText; // whole text of the list chosen last
     PracticeLineIndex PracticeLines;  // of PracticeText, for ItemMode 99
-    int32_t ItemMode = 0;     // 0 none yet; 1 characters; 2, 3, 4 words; 99 multi-character words
+    int32_t ItemMode = item_mode::kNone;
     std::string CurrentItem;
     std::string ExpectedCode;
     int32_t CompletedCount = 0;

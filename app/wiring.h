@@ -22,7 +22,7 @@ public:
         : application_(argc, argv),
           audio_(toolkit.guiPoster()),
           music_(audio_),
-          random_(practice::makeClockSeededRandom()),
+          random_(practice::MakeClockSeededRandom()),
           services_{toolkit, store_, music_, *random_, QINGHE_WEB_HOST},
           router(state, services_) {}
     WiredProgram(const WiredProgram&) = delete;

@@ -56,7 +56,7 @@ public:
     platform::sqlite::SqliteTableStore store;
     SilentAudio audio;
     shell::MusicPlayer music{audio};
-    std::unique_ptr<practice::RandomSource> random = practice::makeClockSeededRandom();
+    std::unique_ptr<practice::RandomSource> random = practice::MakeClockSeededRandom();
     app::Services sv{tk, store, music, *random, QINGHE_WEB_HOST};
     app::EventRouter router{st, sv};
 };

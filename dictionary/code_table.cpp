@@ -42,10 +42,10 @@ std::optional<std::string> TableVisit::Field(int number) {
 namespace {
 
 constexpr WordRule kWordRules[] = {
-    {2, "两字词组", {{0, 2}, {-1, 2}}, 2},
-    {3, "三字词组", {{0, 1}, {1, 1}, {-1, 2}}, 3},
-    {4, "四字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
-    {99, "多字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
+    {app::item_mode::kWords2, "两字词组", {{0, 2}, {-1, 2}}, 2},
+    {app::item_mode::kWords3, "三字词组", {{0, 1}, {1, 1}, {-1, 2}}, 3},
+    {app::item_mode::kWords4, "四字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
+    {app::item_mode::kLongWords, "多字词组", {{0, 1}, {1, 1}, {2, 1}, {-1, 1}}, 4},
 };
 
 const std::string& Gbk(const char* utf8, std::string& cache) {
@@ -123,7 +123,9 @@ const WordRule* WordRuleOf(int mode) {
     return nullptr;
 }
 
-int WordModeOf(size_t characters) { return characters <= 4 ? static_cast<int>(characters) : 99; }
+int WordModeOf(size_t characters) {
+    return characters <= 4 ? static_cast<int>(characters) : app::item_mode::kLongWords;
+}
 
 std::string PieceCharacter(std::string_view word, const WordRule::Piece& piece) {
     return piece.character < 0 ? gbk::Right(word, 2) : gbk::Mid(word, 2L * piece.character + 1, 2);
@@ -132,14 +134,14 @@ std::string PieceCharacter(std::string_view word, const WordRule::Piece& piece) 
 void ShowItemCode(app::ProgramState& st, app::Services& sv, const std::string& item) {
     sv.tk.setCaption(ui::main::kLabel2, item);
     const WordRule* rule = WordRuleOf(st.ItemMode);
-    if (st.ItemMode != 1 && !rule) return;
+    if (st.ItemMode != app::item_mode::kCharacters && !rule) return;
 
     TableVisit visit(st, sv);
     if (!visit.opened()) {
         ShowOpenFailure(sv);
         return;
     }
-    if (st.ItemMode == 1)
+    if (st.ItemMode == app::item_mode::kCharacters)
         ShowSingleCharacter(st, sv, visit, item);
     else
         ShowWord(st, sv, visit, item, *rule);

@@ -16,7 +16,7 @@
 namespace {
 
 size_t unitLen(std::string_view s, size_t i) {
-    return (gbk::isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    return (gbk::IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
 // Start offsets of the units of s, as the helpers walk it.

@@ -25,7 +25,7 @@ std::string plainName(std::string s) {
     size_t i = 0;
     std::string whole;
     while (i < out.size()) {
-        const bool lead = gbk::isLeadByte(static_cast<unsigned char>(out[i]));
+        const bool lead = gbk::IsLeadByte(static_cast<unsigned char>(out[i]));
         if (lead && i + 1 >= out.size()) break;
         whole.append(out, i, lead ? 2 : 1);
         i += lead ? 2 : 1;
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Names are matched without surrounding blanks, ASCII letters without case.
         std::string upper = k;
         for (size_t i = 0; i < upper.size(); ++i) {
-            if (gbk::isLeadByte(static_cast<unsigned char>(upper[i]))) {
+            if (gbk::IsLeadByte(static_cast<unsigned char>(upper[i]))) {
                 ++i;  // a trail byte is part of its character, not a letter
             } else if (upper[i] >= 'a' && upper[i] <= 'z') {
                 upper[i] = static_cast<char>(upper[i] - 32);

@@ -62,7 +62,7 @@ void checkPick(const std::string& text, int mode, FuzzedDataProvider& in) {
             FUZZ_CHECK(random.last == 0 || random.last == 1);
             FUZZ_CHECK(st.CurrentItem == (random.last == 0 ? std::string() : text));
         }
-    } else if (mode == 99) {
+    } else if (mode == app::item_mode::kLongWords) {
         const auto lines = practice::SplitListLines(text);
         FUZZ_CHECK(picked == !lines.empty());
         if (picked) {

@@ -12,7 +12,7 @@ std::string DiagramPath(const std::string& programDir, std::string_view piece) {
     if (piece.find("..") != std::string_view::npos) return {};
     for (size_t i = 0; i < piece.size();) {
         const auto b = static_cast<unsigned char>(piece[i]);
-        if (gbk::isLeadByte(b) && i + 1 < piece.size()) {
+        if (gbk::IsLeadByte(b) && i + 1 < piece.size()) {
             i += 2;  // a trail byte 0x5C belongs to its character
             continue;
         }

@@ -14,7 +14,7 @@ struct ReversePair {
 #include "gbk_table.inc"
 
 size_t unitLen(std::string_view s, size_t i) {
-    return (isLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+    return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
 }
 
 // Reads one code point; returns false for malformed UTF-8 (i advances by one byte then).
@@ -83,7 +83,7 @@ bool decode(std::string_view s, std::string& out) {
         size_t used = 1;
         if (b == 0x80) {
             cp = kSingle80;
-        } else if (isLeadByte(b) && i + 1 < s.size()) {
+        } else if (IsLeadByte(b) && i + 1 < s.size()) {
             const auto t = static_cast<unsigned char>(s[i + 1]);
             if (t >= 0x40 && t <= 0xFE && t != 0x7F) {
                 used = 2;  // a well-formed pair counts as one unit even when unmapped
@@ -132,7 +132,7 @@ bool encode(std::string_view s, std::string& out) {
 uint32_t DecodeUnit(unsigned char lead, unsigned char trail) {
     if (lead < 0x80) return lead;
     if (lead == 0x80) return kSingle80;
-    if (!isLeadByte(lead) || trail < 0x40 || trail > 0xFE || trail == 0x7F) return 0;
+    if (!IsLeadByte(lead) || trail < 0x40 || trail > 0xFE || trail == 0x7F) return 0;
     return kDoubleTable[(lead - 0x81) * 191 + (trail - 0x40)];
 }
 

@@ -15,7 +15,7 @@
 namespace gbk {
 
 // A byte 0x81..0xFE starts a two-byte unit together with whatever byte follows it.
-constexpr bool isLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
+constexpr bool IsLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
 
 // Byte cuts, clipping at the end of the text. Mid's start is 1-based; a start
 // of 0 or less behaves like 1 for the count of bytes that lie inside the text.

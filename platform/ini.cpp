@@ -17,7 +17,7 @@ bool sameName(std::string_view a, std::string_view b) {
     for (size_t i = 0; i < a.size(); ++i) {
         const auto x = static_cast<unsigned char>(a[i]);
         const auto y = static_cast<unsigned char>(b[i]);
-        if (gbk::isLeadByte(x) && i + 1 < a.size()) {  // two-byte units compare exactly
+        if (gbk::IsLeadByte(x) && i + 1 < a.size()) {  // two-byte units compare exactly
             if (x != y || a[i + 1] != b[i + 1]) return false;
             ++i;
             continue;
@@ -33,7 +33,7 @@ std::string cutValue(std::string_view v) {
     if (v.size() <= kMaxValueBytes) return std::string(v);
     size_t i = 0;
     while (i < v.size()) {
-        const size_t len = (gbk::isLeadByte(static_cast<unsigned char>(v[i])) && i + 1 < v.size()) ? 2 : 1;
+        const size_t len = (gbk::IsLeadByte(static_cast<unsigned char>(v[i])) && i + 1 < v.size()) ? 2 : 1;
         if (i + len > kMaxValueBytes) break;
         i += len;
     }

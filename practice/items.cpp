@@ -31,7 +31,7 @@ bool ForEachListLine(std::string_view text, Fn&& fn) {
         } else {
             // step over two-byte characters: a lead byte takes the next byte with it
             // (IndexPracticeLines relies on this rule to find the same breaks)
-            i += (gbk::isLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
+            i += (gbk::IsLeadByte(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) ? 2 : 1;
         }
     }
     if (!sawBreak) return false;
@@ -58,7 +58,7 @@ BlockMasks MasksOf(const char* p) {
 #else
     for (int k = 0; k < 64; ++k) {
         const auto b = static_cast<unsigned char>(p[k]);
-        m.lead |= static_cast<uint64_t>(gbk::isLeadByte(b)) << k;
+        m.lead |= static_cast<uint64_t>(gbk::IsLeadByte(b)) << k;
         m.cr |= static_cast<uint64_t>(b == '\r') << k;
     }
 #endif
@@ -136,7 +136,7 @@ void IndexPracticeLines(app::ProgramState& st) {
     if (trail) ++i;
     while (i < n) {
         const auto b = static_cast<unsigned char>(base[i]);
-        if (gbk::isLeadByte(b)) {
+        if (gbk::IsLeadByte(b)) {
             i += 2;  // past the end is the end
         } else if (b == '\r' && i + 1 < n && base[i + 1] == '\n') {
             breaks.push_back(static_cast<uint32_t>(i));
@@ -151,7 +151,8 @@ void IndexPracticeLines(app::ProgramState& st) {
 
 bool PickItem(app::ProgramState& st, RandomSource& random) {
     const int mode = st.ItemMode;
-    if (mode >= 1 && mode <= 4) {
+    // Fixed records: a mode of 1 to 4 is also the record's length in characters.
+    if (mode >= app::item_mode::kCharacters && mode <= app::item_mode::kWords4) {
         const long w = 2L * mode;
         const long n = static_cast<long>(st.PracticeText.size()) / w;
         random.reseed();
@@ -159,7 +160,7 @@ bool PickItem(app::ProgramState& st, RandomSource& random) {
         st.CurrentItem = gbk::Mid(st.PracticeText, w * (r - 1) + 1, w);
         return true;
     }
-    if (mode == 99) {
+    if (mode == app::item_mode::kLongWords) {
         auto& index = st.PracticeLines;
         if (index.text != st.PracticeText.data() || index.size != st.PracticeText.size()) IndexPracticeLines(st);
         const std::string_view text = st.PracticeText;
@@ -193,11 +194,11 @@ bool PickItem(app::ProgramState& st, RandomSource& random) {
 
 std::vector<DiagramSlot> DiagramSlots(int mode) {
     switch (mode) {
-        case 1: return {{1, 0, 0}};
-        case 2: return {{1, 2, 0}, {0, 2, 220}};
-        case 3: return {{1, 2, 0}, {3, 2, 110}, {0, 2, 220}};
-        case 4:
-        case 99: return {{1, 2, 0}, {3, 2, 110}, {5, 2, 220}, {0, 2, 330}};
+        case app::item_mode::kCharacters: return {{1, 0, 0}};
+        case app::item_mode::kWords2: return {{1, 2, 0}, {0, 2, 220}};
+        case app::item_mode::kWords3: return {{1, 2, 0}, {3, 2, 110}, {0, 2, 220}};
+        case app::item_mode::kWords4:
+        case app::item_mode::kLongWords: return {{1, 2, 0}, {3, 2, 110}, {5, 2, 220}, {0, 2, 330}};
         default: return {};
     }
 }

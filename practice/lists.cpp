@@ -9,13 +9,14 @@ namespace practice {
 
 const std::vector<PracticeList>& PracticeLists() {
     using namespace ui::main;
+    using namespace app::item_mode;
     static const std::vector<PracticeList> lists = {
-        {kButtonShort1.name, "按码分类", "1.txt", 1},   {kButtonShort2.name, "按码分类", "2.txt", 1},
-        {kButtonShort3.name, "按码分类", "3.txt", 1},   {kButtonFullCode.name, "按码分类", "4.txt", 1},
-        {kButtonKeyNames.name, "键名字", "1.txt", 1},   {kButtonCommon.name, "常用字", "1.txt", 1},
-        {kButtonUncommon.name, "非常用字", "1.txt", 1}, {kButtonDifficult.name, "疑难字", "1.txt", 1},
-        {kButtonWords2.name, "两字词", "1.txt", 2},     {kButtonWords3.name, "三字词", "1.txt", 3},
-        {kButtonWords4.name, "四字词", "1.txt", 4},     {kButtonWordsLong.name, "多字词", "vorel.txt", 99},
+        {kButtonShort1.name, "按码分类", "1.txt", kCharacters},   {kButtonShort2.name, "按码分类", "2.txt", kCharacters},
+        {kButtonShort3.name, "按码分类", "3.txt", kCharacters},   {kButtonFullCode.name, "按码分类", "4.txt", kCharacters},
+        {kButtonKeyNames.name, "键名字", "1.txt", kCharacters},   {kButtonCommon.name, "常用字", "1.txt", kCharacters},
+        {kButtonUncommon.name, "非常用字", "1.txt", kCharacters}, {kButtonDifficult.name, "疑难字", "1.txt", kCharacters},
+        {kButtonWords2.name, "两字词", "1.txt", kWords2},         {kButtonWords3.name, "三字词", "1.txt", kWords3},
+        {kButtonWords4.name, "四字词", "1.txt", kWords4},         {kButtonWordsLong.name, "多字词", "vorel.txt", kLongWords},
     };
     return lists;
 }
@@ -59,7 +60,7 @@ void ChoosePracticeList(app::ProgramState& st, app::Services& sv, const std::str
     CutAtTextEnd(text);
     st.PracticeText = std::move(text);
     st.ItemMode = mode;
-    if (mode == 99) IndexPracticeLines(st);
+    if (mode == app::item_mode::kLongWords) IndexPracticeLines(st);
     ResetPracticeCounters(st);
     ShowNextItem(st, sv);
 }

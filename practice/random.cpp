@@ -70,6 +70,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<RandomSource> makeClockSeededRandom() { return std::make_unique<ClockSeededRandom>(); }
+std::unique_ptr<RandomSource> MakeClockSeededRandom() { return std::make_unique<ClockSeededRandom>(); }
 
 }  // namespace practice

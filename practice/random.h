@@ -13,6 +13,6 @@ public:
     virtual int32_t uniform(int32_t lo, int32_t hi) = 0;
 };
 
-std::unique_ptr<RandomSource> makeClockSeededRandom();
+std::unique_ptr<RandomSource> MakeClockSeededRandom();
 
 }  // namespace practice

@@ -207,7 +207,7 @@ TEST(PickItem, LineIndexFollowsTheText) {
 
 // The program's generator: every value of a range equally likely, the bounds included.
 TEST(Random, UniformOverTheWholeRange) {
-    auto random = practice::makeClockSeededRandom();
+    auto random = practice::MakeClockSeededRandom();
     const int n = 70000;
     int counts[7] = {};
     for (int i = 0; i < n; ++i) {
@@ -237,7 +237,7 @@ TEST(PickItem, BothWordsOfAnEightByteListComeUpAboutEqually) {
     st.ItemMode = 2;
     const std::string w1 = G("中国"), w2 = G("人民");
     st.PracticeText = w1 + w2;
-    auto random = practice::makeClockSeededRandom();
+    auto random = practice::MakeClockSeededRandom();
     int first = 0, second = 0;
     const int n = 20000;
     for (int i = 0; i < n; ++i) {

@@ -53,7 +53,7 @@ int RunBuilder(const fs::path& out, const std::string& splits = "") {
 bool SplitCharacters(const std::string& bytes, std::vector<std::string>& chars, std::string& why) {
     for (size_t i = 0; i < bytes.size(); i += 2) {
         std::string utf8;
-        if (i + 1 >= bytes.size() || !gbk::isLeadByte(static_cast<unsigned char>(bytes[i])) ||
+        if (i + 1 >= bytes.size() || !gbk::IsLeadByte(static_cast<unsigned char>(bytes[i])) ||
             !gbk::ToUtf8Strict(bytes.substr(i, 2), utf8)) {
             why = "byte " + std::to_string(i) + " does not start a two-byte GBK character";
             return false;

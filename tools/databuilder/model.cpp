@@ -494,11 +494,14 @@ PracticeLists BuildLists(const CodeTable& table, const std::vector<SourceEntry>&
 }
 
 std::vector<ListFile> ListFiles(const PracticeLists& l) {
+    using namespace app::item_mode;
     return {
-        {"按码分类/1.txt", 1, &l.level1}, {"按码分类/2.txt", 1, &l.level2}, {"按码分类/3.txt", 1, &l.level3},
-        {"按码分类/4.txt", 1, &l.fullOnly}, {"键名字/1.txt", 1, &l.keyNames}, {"常用字/1.txt", 1, &l.common},
-        {"非常用字/1.txt", 1, &l.uncommon}, {"疑难字/1.txt", 1, &l.difficult}, {"两字词/1.txt", 2, &l.words2},
-        {"三字词/1.txt", 3, &l.words3},     {"四字词/1.txt", 4, &l.words4},     {"多字词/vorel.txt", 99, &l.wordsLong},
+        {"按码分类/1.txt", kCharacters, &l.level1},   {"按码分类/2.txt", kCharacters, &l.level2},
+        {"按码分类/3.txt", kCharacters, &l.level3},   {"按码分类/4.txt", kCharacters, &l.fullOnly},
+        {"键名字/1.txt", kCharacters, &l.keyNames},   {"常用字/1.txt", kCharacters, &l.common},
+        {"非常用字/1.txt", kCharacters, &l.uncommon}, {"疑难字/1.txt", kCharacters, &l.difficult},
+        {"两字词/1.txt", kWords2, &l.words2},         {"三字词/1.txt", kWords3, &l.words3},
+        {"四字词/1.txt", kWords4, &l.words4},         {"多字词/vorel.txt", kLongWords, &l.wordsLong},
     };
 }
 
@@ -507,9 +510,9 @@ std::string EncodeList(const std::vector<std::string>& items, int mode) {
     for (const std::string& item : items) {
         const std::string bytes = TwoByteGbk(item);
         if (bytes.empty()) continue;
-        if (mode >= 1 && mode <= 4 && bytes.size() != static_cast<size_t>(2 * mode)) continue;
+        if (mode >= app::item_mode::kCharacters && mode <= app::item_mode::kWords4 && bytes.size() != static_cast<size_t>(2 * mode)) continue;
         out += bytes;
-        if (mode == 99) out += "\r\n";
+        if (mode == app::item_mode::kLongWords) out += "\r\n";
     }
     return out;
 }
