@@ -131,10 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string typed = in.ConsumeRandomLengthString(4);
             w.tk.whileModal = [&](fakes::FakeToolkit& tk) {
                 tk.contents["lookup/编辑框1"] = typed;
-                w.router.onClick(Ctl{WindowId::Lookup, "按钮1"});
+                w.router.onClick(ui::lookup::kButton1);
                 FUZZ_CHECK(!w.store.isOpen());
             };
-            w.router.onClick(Ctl{WindowId::Main, "按钮13"});
+            w.router.onClick(ui::main::kButtonLookup);
             FUZZ_CHECK(w.st.CompletedCount == before);
             break;
         }
