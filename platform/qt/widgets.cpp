@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 
 #include "platform/gbk.h"
@@ -362,9 +363,39 @@ void StatusBar::mouseDoubleClickEvent(QMouseEvent* event) {
 
 namespace {
 
+// Qt reads a checkable push button as a check box. The list buttons become
+// checkable only to show the running list pressed: they stay buttons that say
+// whether they are the running one, and pressing them still chooses the list.
+// Every push button gets this reading, since a button's reading is made once
+// and a list button turns checkable only when a list is first marked.
+class PushButtonAccessible final : public QAccessibleWidget {
+public:
+    explicit PushButtonAccessible(QPushButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<QPushButton*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State st = QAccessibleWidget::state();
+        const auto* b = static_cast<QPushButton*>(widget());
+        st.checkable = b->isCheckable();
+        st.checked = b->isChecked();
+        st.pressed = b->isDown() || b->isChecked();
+        return st;
+    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+    void doAction(const QString& name) override {
+        if (name == pressAction())
+            static_cast<QPushButton*>(widget())->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+};
+
 QAccessibleInterface* AccessibleRoleFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
     if (!widget) return nullptr;
+    if (auto* b = qobject_cast<QPushButton*>(widget)) return new PushButtonAccessible(b);
     if (dynamic_cast<MainWindow*>(widget)) return new QAccessibleWidget(widget, QAccessible::Window);
     if (dynamic_cast<StatusBar*>(widget)) return new QAccessibleWidget(widget, QAccessible::StatusBar);
     return nullptr;

@@ -49,6 +49,10 @@ def scenario(args, scratch):
     p.click("按钮5")  # the same list again stays marked
     wait_equal(marked, ["按钮5"], 3, "the list marked after 四码字 twice")
     check(p.name("按钮5") == "四码字", "caption of the marked button changed")
+    b5 = p.control("按钮5")
+    check(b5.getRoleName() == "push button" and b5.name == "四码字", f"四码字 reads as {b5.getRoleName()!r} {b5.name!r}")
+    check(b5.getState().contains(pyatspi.STATE_CHECKED), "the running list's button does not read as checked")
+    check(not p.control("按钮7").getState().contains(pyatspi.STATE_CHECKED), "常用字 still reads as checked")
 
     # After a click on a check box or a music button, typing goes on in the code box.
     p.wait_framed("q")
