@@ -40,7 +40,7 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     for (const char* res : {kIconResource, kIcon48Resource})
         if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
     // The 2x icons only where they show: at 1x they would be decoded for nothing.
-    if (qApp->devicePixelRatio() > 1)
+    if (qApp->devicePixelRatio() > 1 && Have2xPictures())
         for (const char* res : {kIcon2xResource, kIcon48x2Resource})
             if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
     if (!icon.isNull()) QApplication::setWindowIcon(icon);

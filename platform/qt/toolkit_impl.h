@@ -27,6 +27,15 @@ inline constexpr const char* kIcon48Resource = ":/qinghe/icon48.png";
 inline constexpr const char* kChart2xResource = ":/qinghe/keyboard_chart@2x.ppm";
 inline constexpr const char* kIcon2xResource = ":/qinghe/icon128.png";
 inline constexpr const char* kIcon48x2Resource = ":/qinghe/icon96.png";
+// The binary resource file beside the program that holds the three 2x pictures.
+inline constexpr const char* kPictures2xFile = "qinghe@2x.rcc";
+
+// Registers the 2x pictures file found in directory (a native path); false if it
+// is missing, damaged or lacks one of the pictures.
+bool Register2xPictures(const QString& directory);
+// Whether the 2x pictures are at hand; the first call registers the file beside
+// the program unless they already are. Only for a device pixel ratio above 1.
+bool Have2xPictures();
 
 inline QString toQt(const std::string& gbkText) { return QString::fromStdString(gbk::ToUtf8(gbkText)); }
 inline std::string fromQt(const QString& text) { return gbk::FromUtf8(text.toStdString()); }

@@ -148,8 +148,12 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
             if (cs.keyboardChart) {
                 style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
                 // A high-density screen gets the chart drawn at twice the size, as sharp as the text.
-                if (parent->devicePixelRatioF() > 1)
-                    style.backgroundPicture2x = QImage(QString::fromLatin1(kChart2xResource));
+                if (parent->devicePixelRatioF() > 1 && Have2xPictures()) {
+                    QImage sharp(QString::fromLatin1(kChart2xResource));
+                    // A damaged picture decodes to nothing or to another size: the 1x chart stays.
+                    if (sharp.size() == style.backgroundPicture.size() * 2)
+                        style.backgroundPicture2x = std::move(sharp);
+                }
             }
         }
         auto* canvasWidget = new Canvas(parent, QSize(c.width, c.height), std::move(style));
@@ -212,7 +216,7 @@ void QtToolkit::Impl::build(WindowId id) {
     top->setAutoFillBackground(true);
     if (QFile::exists(QString::fromLatin1(kIconResource))) {
         QIcon icon(QString::fromLatin1(kIconResource));
-        if (top->devicePixelRatioF() > 1) icon.addFile(QString::fromLatin1(kIcon2xResource));
+        if (top->devicePixelRatioF() > 1 && Have2xPictures()) icon.addFile(QString::fromLatin1(kIcon2xResource));
         top->setWindowIcon(icon);
     }
     w.widget = top;

@@ -3,6 +3,7 @@
 // survives hiding.
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include <QFile>
@@ -11,8 +12,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QPixmap>
+#include <QResource>
 #include <QTemporaryDir>
 
+#include "platform/qt/toolkit_impl.h"
 #include "support.h"
 
 namespace qttest {
@@ -184,11 +187,22 @@ TEST_F(CanvasTest, CanvasIsFoundByItsAccessibleName) {
 }
 
 
-// ctest runs this once more at QT_SCALE_FACTOR 2 and 1.5. At 1x the screen shows
+// ctest runs these once more at QT_SCALE_FACTOR 2 and 1.5. At 1x the screen shows
 // the canvas image itself; above it the chart comes from its 2x copy and lines
 // are stroked at the screen's resolution, while the image the program reads
-// stays at 1x.
-class ScreenResolutionTest : public CanvasTest {};
+// stays at 1x. The 2x pictures file lies beside the program, not beside the
+// tests: it is registered from the build's program folder.
+class ScreenResolutionTest : public CanvasTest {
+protected:
+    void SetUp() override {
+        registered = platform::qt::Register2xPictures(QStringLiteral(QINGHE_TEST_APP_DIR));
+        CanvasTest::SetUp();
+    }
+    void TearDown() override {
+        QResource::unregisterResource(QStringLiteral(QINGHE_TEST_APP_DIR "/qinghe@2x.rcc"));
+    }
+    bool registered = false;
+};
 
 TEST_F(ScreenResolutionTest, KeyboardChartIsShownAtTheScreensResolution) {
     QWidget* canvas = w("画板1");
@@ -197,6 +211,7 @@ TEST_F(ScreenResolutionTest, KeyboardChartIsShownAtTheScreensResolution) {
     const QImage pristine = shown();
     ASSERT_EQ(pristine.size(), (QSizeF(768, 232) * ratio).toSize());
     ASSERT_EQ(tk.canvasImage(kCanvasKeyboard).size(), QSize(768, 232));
+    EXPECT_EQ(registered, QFile::exists(QStringLiteral(":/qinghe/keyboard_chart.ppm")));
     const QImage chart2x = QImage(":/qinghe/keyboard_chart@2x.ppm").convertToFormat(QImage::Format_RGB32);
     if (ratio == 1 || chart2x.isNull()) {
         EXPECT_EQ(pristine, tk.canvasImage(kCanvasKeyboard).convertToFormat(QImage::Format_RGB32));
@@ -235,6 +250,62 @@ TEST_F(ScreenResolutionTest, KeyboardChartIsShownAtTheScreensResolution) {
     EXPECT_EQ(tk.canvasImage(kCanvasKeyboard).pixelColor(40, 40), kRed);
     tk.clearCanvas(kCanvasKeyboard);
     EXPECT_EQ(shown(), pristine);
+}
+
+// Without a usable 2x pictures file a high-density screen gets the 1x chart,
+// each pixel drawn as a square, as before there were 2x pictures.
+class ScreenResolutionFallbackTest : public ::testing::Test {
+protected:
+    QImage shownChart() {
+        RecordingSink sink;
+        platform::qt::QtToolkit tk;
+        tk.setEventSink(&sink);
+        EXPECT_TRUE(tk.loadWindow(WindowId::Main, false));
+        QWidget* canvas = tk.widget(kCanvasKeyboard);
+        if (canvas == nullptr) return QImage();
+        expected = tk.canvasImage(kCanvasKeyboard)
+                       .convertToFormat(QImage::Format_RGB32)
+                       .scaled((QSizeF(768, 232) * canvas->devicePixelRatioF()).toSize());
+        return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    QImage expected;
+};
+
+TEST_F(ScreenResolutionFallbackTest, MissingOrDamagedPicturesFileLeavesThe1xChart) {
+    if (!QFile::exists(QStringLiteral(":/qinghe/keyboard_chart.ppm"))) GTEST_SKIP() << "built without the pictures";
+    QFile good(QStringLiteral(QINGHE_TEST_APP_DIR "/qinghe@2x.rcc"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+    QFile wrong(QStringLiteral(QINGHE_TEST_WRONG_2X_FILE));
+    ASSERT_TRUE(wrong.open(QIODevice::ReadOnly));
+    const struct {
+        const char* what;
+        std::optional<QByteArray> content;
+        bool registers;
+    } cases[] = {
+        {"missing", std::nullopt, false},
+        {"empty", QByteArray(), false},
+        {"not a resource file", QByteArray(4096, 'x'), false},
+        {"cut in half", bytes.left(bytes.size() / 2), false},
+        {"header damaged", QByteArray("qrez") + bytes.mid(4), false},
+        // Registers, but the chart under the 2x name has the 1x size.
+        {"wrong chart", wrong.readAll(), true},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("qinghe@2x.rcc"));
+        if (c.content) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(*c.content);
+        }
+        EXPECT_EQ(platform::qt::Register2xPictures(folder.path()), c.registers) << c.what;
+        const QImage shown = shownChart();
+        ASSERT_FALSE(shown.isNull()) << c.what;
+        EXPECT_EQ(shown, expected) << c.what;
+        QResource::unregisterResource(file);
+        EXPECT_FALSE(QFile::exists(QStringLiteral(":/qinghe/keyboard_chart@2x.ppm"))) << c.what;
+    }
 }
 
 }  // namespace
