@@ -197,6 +197,84 @@ TEST(DataPicture, RootArtCutsMissingRootsFromOutlines) {
     EXPECT_EQ(art.Find("小", TestFonts()).source, RootDrawing::Source::Face);
 }
 
+// Where the ink of a box stands out from its fill: its bounding box (empty without ink).
+QRect InkBox(const QImage& img, QRect box, QColor fill) {
+    QRect ink;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (Distance(img.pixel(x, y), fill) > 120) ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// A glyph written for part of its character (豸 for the three-stroke bottom of 豸)
+// shows only the strokes its root takes: cut from the character's outline, else
+// from the glyph's own character's outline, else whole and counted.
+TEST(DataPicture, StandInRootShowsOnlyItsOwnStrokes) {
+    // 豸 in seven strokes: four small squares on top (爫), then three in a row at the bottom.
+    std::string strokes, medians;
+    const auto square = [&](int x, int y) {
+        strokes += std::string(strokes.empty() ? "" : ",") + "\"M " + std::to_string(x) + " " + std::to_string(y) +
+                   " L " + std::to_string(x + 150) + " " + std::to_string(y) + " L " + std::to_string(x + 150) + " " +
+                   std::to_string(y - 150) + " L " + std::to_string(x) + " " + std::to_string(y - 150) + " Z\"";
+        medians += std::string(medians.empty() ? "" : ",") + "[[0,0],[0,0]]";
+    };
+    for (int x : {300, 600}) square(x, 800);
+    for (int x : {300, 600}) square(x, 550);
+    for (int x : {100, 437, 774}) square(x, 150);
+    Outline outline;
+    ASSERT_TRUE(ParseOutline("{\"strokes\":[" + strokes + "],\"medians\":[" + medians + "]}", outline));
+    const std::map<std::string, std::string> strokeTable = {{"豸", "3443533"}, {"爫", "3443"}};
+    const Split zhi{"豸", "eer", {"爫", "豸"}, "ee", false, {}, {0, 0, 0, 0, 1, 1, 1}};
+    const Split bao{"豹", "eeqy", {"爫", "豸", "勹", "丶"}, "eeqy", false, {}, {0, 0, 0, 0, 1, 1, 1, 2, 2, 3}};
+    const std::map<std::string, Split> splits = {{"豸", zhi}, {"豹", bao}};
+    ASSERT_TRUE(OutlineFitsSplit(outline, zhi, strokeTable.at("豸")));
+
+    RootArt plain, counted, withOutline;
+    plain.Build(splits, {}, TestFonts());
+    counted.Build(splits, {}, TestFonts(), strokeTable);
+    withOutline.Build(splits, {{"豸", outline}}, TestFonts(), strokeTable);
+    EXPECT_EQ(counted.GlyphStrokes("豸"), 7u);
+    EXPECT_EQ(counted.StandInCut("豸"), nullptr);
+    ASSERT_NE(withOutline.StandInCut("豸"), nullptr);
+    EXPECT_EQ(withOutline.StandInCut("豸")->from, "豸");
+    EXPECT_EQ(withOutline.StandInCut("豸")->path.boundingRect().toRect(), QRect(100, 750, 824, 150));  // y down
+    EXPECT_EQ(withOutline.StandInCut("爫"), nullptr);  // all four of its strokes: its own glyph
+
+    const auto render = [&](const std::string& ch, const Split& split, const Outline* o, const RootArt& art,
+                            PictureStats& stats) {
+        PictureSpec spec{ch, split.fullCode, "", "", "", &split, o, &art};
+        if (o) spec.strokes = strokeTable.at(ch);
+        return RenderPicture(spec, TestFonts(), &stats);
+    };
+    // Three tiles for 豸 (two roots and the identification letter), four for 豹.
+    const QRect zhiTile(44, 59, 22, 22), baoTile(31, 59, 22, 22), zhiTop(18, 59, 22, 22);
+    PictureStats wholeStats, ownStats, borrowedStats, uncountedStats;
+    const QImage whole = render("豸", zhi, nullptr, counted, wholeStats);
+    const QImage own = render("豸", zhi, &outline, counted, ownStats);
+    const QImage borrowed = render("豹", bao, nullptr, withOutline, borrowedStats);
+    const QImage uncounted = render("豸", zhi, nullptr, plain, uncountedStats);
+
+    EXPECT_EQ(wholeStats.standInWhole, std::vector<std::string>{"豸"});
+    EXPECT_EQ(ownStats.standInOwn, 1);
+    EXPECT_TRUE(ownStats.standInWhole.empty());
+    EXPECT_EQ(borrowedStats.standInBorrowed, 1);
+    EXPECT_TRUE(borrowedStats.standInWhole.empty());
+    EXPECT_EQ(uncountedStats.standInWhole.size() + uncountedStats.standInOwn + uncountedStats.standInBorrowed, 0u);
+    for (const PictureStats* st : {&wholeStats, &ownStats, &borrowedStats}) EXPECT_EQ(st->blankTiles, 0);
+
+    // The whole glyph is about as tall as wide; the three bottom strokes make a flat band.
+    const QRect wholeInk = InkBox(whole, zhiTile, ZoneFill('e'));
+    EXPECT_EQ(wholeInk, InkBox(uncounted, zhiTile, ZoneFill('e')));
+    EXPECT_GT(wholeInk.height() * 2, wholeInk.width());
+    for (const auto& [img, tile] : {std::pair{own, zhiTile}, std::pair{borrowed, baoTile}}) {
+        const QRect ink = InkBox(img, tile, ZoneFill('e'));
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_GE(ink.width(), 3 * ink.height()) << ink.width() << "x" << ink.height();
+    }
+    // The root that takes all of its glyph's strokes keeps its glyph.
+    EXPECT_FALSE(Differs(whole, own, zhiTop));
+}
+
 // Splits of up to eleven roots keep every root glyph at its size in a four-root
 // picture: two rows, then three, never narrower tiles.
 TEST(DataPicture, LongSplitsKeepTheirRootsFullSize) {

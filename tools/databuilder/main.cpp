@@ -158,7 +158,8 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
     PictureReport r;
     size_t withSplit = 0, ties = 0, strokeComplete = 0, identification = 0, selfRoots = 0, small = 0;
     std::map<int, size_t> rows;
-    std::vector<std::string> fallbacks, otherCode, black, long8, blank;
+    size_t standInOwn = 0, standInBorrowed = 0;
+    std::vector<std::string> fallbacks, otherCode, black, long8, blank, standInWhole;
     for (size_t i = 0; i < specs.size(); ++i) {
         const PictureSpec& s = specs[i];
         const PictureStats& st = stats[i];
@@ -178,6 +179,9 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
         if (st.marks > 0) (s.split->roots.size() == 1 ? selfRoots : identification) += 1;
         r.blankTiles += st.blankTiles;
         for (const std::string& root : st.blankRoots) blank.push_back(s.character + "(" + root + ")");
+        standInOwn += static_cast<size_t>(st.standInOwn);
+        standInBorrowed += static_cast<size_t>(st.standInBorrowed);
+        for (const std::string& root : st.standInWhole) standInWhole.push_back(s.character + "(" + root + ")");
     }
     r.blankSample = Joined(blank, 20);
     std::map<RootDrawing::Source, std::vector<std::string>> bySource;
@@ -193,9 +197,11 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
     std::snprintf(line, sizeof line,
                   "pictures: %zu; %zu with a split (%zu ties, %zu stroke-complete), %zu fallbacks; %zu coloured by "
                   "root (%s); %zu with an identification tile, %zu roots of their own; %zu in two rows, %zu in three; "
+                  "stand-in roots: %zu tiles cut from the character's outline, %zu from the glyph's own, %zu whole; "
                   "%d blank tiles\n",
                   specs.size(), withSplit, ties, strokeComplete, fallbacks.size() + otherCode.size(), r.coloured,
-                  pct(r.coloured).c_str(), identification, selfRoots, rows[2], rows[3], r.blankTiles);
+                  pct(r.coloured).c_str(), identification, selfRoots, rows[2], rows[3], standInOwn, standInBorrowed,
+                  standInWhole.size(), r.blankTiles);
     r.brief = line;
 
     std::ostringstream md;
@@ -214,12 +220,21 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
        << "| tiles in one row / two rows / three rows | " << rows[1] << " / " << rows[2] << " / " << rows[3]
        << " |\n"
        << "| more tiles than fit at full size | " << small << " |\n"
+       << "| stand-in root tiles (a glyph of more strokes than its root): cut from the character's outline / "
+          "from the glyph's own outline / whole glyph | "
+       << standInOwn << " / " << standInBorrowed << " / " << standInWhole.size() << " |\n"
        << "| blank tiles (must be 0) | " << r.blankTiles << " |\n\n";
     md << "## Roots that no face draws\n\n"
        << "Cut from the outline of a character (in brackets): "
        << Joined(bySource[RootDrawing::Source::Outline]) << "\n\n"
        << "Shapes of our own: " << Joined(bySource[RootDrawing::Source::Shape]) << "\n\n"
        << "Not drawable: " << Joined(bySource[RootDrawing::Source::None]) << "\n\n";
+    std::vector<std::string> ownCuts;
+    for (const auto& [glyph, d] : art.standIns()) ownCuts.push_back(glyph + "(" + d.from + ")");
+    md << "Glyphs that stand in for part of their character, cut from that character's outline where a picture's "
+          "own outline does not fit: "
+       << Joined(ownCuts) << "\n\n"
+       << "Stand-in glyphs drawn whole: " << Joined(standInWhole, 100000) << "\n\n";
     md << "## Splits of eight roots or more\n\n" << Joined(long8) << "\n\n";
     md << "## Fallbacks\n\n" << Joined(fallbacks) << "\n\n";
     if (!otherCode.empty()) md << "Splits for another code: " << Joined(otherCode) << "\n\n";
@@ -347,7 +362,7 @@ int main(int argc, char** argv) {
             }
         }
         RootArt art;
-        art.Build(used, outlines, fonts);
+        art.Build(used, outlines, fonts, strokeTable);
         for (const std::string& ch : characters) {
             const CharRecord* r = table.find(ch);
             if (!r) continue;  // BuildLists only lists characters of the table

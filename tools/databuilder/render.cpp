@@ -145,6 +145,14 @@ std::vector<int> StrokeRootsOf(const Split& split) {
     return roots;
 }
 
+// The strokes of the outline that the split gives to one root, as one path.
+QPainterPath StrokesOfRoot(const Outline& outline, const std::vector<int>& strokeRoots, size_t root) {
+    QPainterPath path;
+    for (size_t i = 0; i < strokeRoots.size() && i < outline.strokes.size(); ++i)
+        if (strokeRoots[i] == static_cast<int>(root)) path.addPath(outline.strokes[i]);
+    return path;
+}
+
 // The strokes of the 1024-unit outline in a size x size square at (left, top),
 // each in the ink of the key of the root it belongs to.
 void DrawColouredStrokes(QPainter& p, const Outline& outline, const Split& split, double left, double top,
@@ -417,7 +425,9 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
     stats.rows = l.rows;
     stats.smallTiles = l.small;
     stats.tiles = static_cast<int>(tiles.size());
-    if (item.outline && OutlineFitsSplit(*item.outline, s, item.strokes)) {
+    const bool outlineFits = item.outline && OutlineFitsSplit(*item.outline, s, item.strokes);
+    const std::vector<int> strokeRoots = StrokeRootsOf(s);
+    if (outlineFits) {
         const double size = std::min(l.character.width(), l.character.height());
         DrawColouredStrokes(p, *item.outline, s, std::round(l.character.center().x() - size / 2),
                             std::round(l.character.center().y() - size / 2), size);
@@ -434,7 +444,23 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
             p.setPen(Qt::NoPen);
             p.setBrush(ZoneFill(t.key));
             p.drawRoundedRect(box, 3, 3);
-            const RootDrawing d = item.rootArt ? item.rootArt->Find(t.glyph, fonts) : ResolveRoot(t.glyph, fonts);
+            RootDrawing d = item.rootArt ? item.rootArt->Find(t.glyph, fonts) : ResolveRoot(t.glyph, fonts);
+            // A glyph that stands in for fewer strokes than it has (豸 for the bottom
+            // of 豸) shows only the root's own strokes: from this character's outline,
+            // else from the outline of the glyph's character, else whole.
+            const auto taken = static_cast<size_t>(std::count(strokeRoots.begin(), strokeRoots.end(), static_cast<int>(i)));
+            if (item.rootArt && taken > 0 && item.rootArt->GlyphStrokes(t.glyph) > taken) {
+                const RootDrawing* borrowed = item.rootArt->StandInCut(t.glyph);
+                if (outlineFits) {
+                    d = {RootDrawing::Source::Outline, {}, StrokesOfRoot(*item.outline, strokeRoots, i), item.character};
+                    ++stats.standInOwn;
+                } else if (borrowed) {
+                    d = *borrowed;
+                    ++stats.standInBorrowed;
+                } else {
+                    stats.standInWhole.push_back(t.glyph);
+                }
+            }
             // The glyph's box is 22 x 20 whatever the layout (less only past 11 roots).
             const double gw = std::min(22.0, box.width() - 2), gh = std::min(20.0, box.height() - 2);
             const QRectF glyphBox(box.center().x() - gw / 2, box.center().y() - gh / 2, gw, gh);
@@ -568,8 +594,36 @@ RootDrawing ResolveRoot(const std::string& root, const Fonts& fonts) {
 }
 
 void RootArt::Build(const std::map<std::string, Split>& splits, const std::map<std::string, Outline>& outlines,
-                    const Fonts& fonts) {
+                    const Fonts& fonts, const std::map<std::string, std::string>& strokeTable) {
     resolved_.clear();
+    glyphStrokes_.clear();
+    standIns_.clear();
+    for (const auto& [ch, split] : splits)
+        for (const std::string& root : split.roots) {
+            const auto strokes = strokeTable.find(root);
+            if (strokes != strokeTable.end()) glyphStrokes_.emplace(root, strokes->second.size());
+        }
+    // A stand-in glyph's part, where the glyph's own character splits into it and
+    // the outline of that character fits its split: 豸 "=1111222" gives root 2.
+    for (const auto& [glyph, count] : glyphStrokes_) {
+        const auto split = splits.find(glyph);
+        const auto outline = outlines.find(glyph);
+        if (split == splits.end() || outline == outlines.end() ||
+            !OutlineFitsSplit(outline->second, split->second, strokeTable.at(glyph)))
+            continue;
+        const std::vector<int> roots = StrokeRootsOf(split->second);
+        for (size_t r = 0; r < split->second.roots.size(); ++r) {
+            if (split->second.roots[r] != glyph) continue;
+            const auto taken = static_cast<size_t>(std::count(roots.begin(), roots.end(), static_cast<int>(r)));
+            if (taken == 0 || taken >= count) continue;
+            RootDrawing d;
+            d.source = RootDrawing::Source::Outline;
+            d.path = StrokesOfRoot(outline->second, roots, r);
+            d.from = glyph;
+            if (!d.path.isEmpty()) standIns_.emplace(glyph, d);
+            break;
+        }
+    }
     // Where a root is written, stroke by stroke: the characters whose outline fits
     // their split. The fewest strokes in all win (the plainest example), then the
     // first character in code point order.
@@ -624,6 +678,16 @@ void RootArt::Build(const std::map<std::string, Split>& splits, const std::map<s
 RootDrawing RootArt::Find(const std::string& root, const Fonts& fonts) const {
     const auto it = resolved_.find(root);
     return it != resolved_.end() ? it->second : ResolveRoot(root, fonts);
+}
+
+size_t RootArt::GlyphStrokes(const std::string& glyph) const {
+    const auto it = glyphStrokes_.find(glyph);
+    return it == glyphStrokes_.end() ? 0 : it->second;
+}
+
+const RootDrawing* RootArt::StandInCut(const std::string& glyph) const {
+    const auto it = standIns_.find(glyph);
+    return it == standIns_.end() ? nullptr : &it->second;
 }
 
 std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode) {

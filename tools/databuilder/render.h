@@ -55,15 +55,27 @@ struct RootDrawing {
 class RootArt {
 public:
     // Every root of the splits, resolved once; `outlines` are characters whose
-    // outline fits their split, so the strokes of each root are known.
+    // outline fits their split, so the strokes of each root are known. With the
+    // stroke table (character -> digits), a root glyph that is a character knows
+    // its strokes, and a glyph that stands in for fewer of them (豸 for the bottom
+    // of 豸, 兆 for its sides) gets its part cut from its own character's outline.
     void Build(const std::map<std::string, Split>& splits, const std::map<std::string, Outline>& outlines,
-               const Fonts& fonts);
+               const Fonts& fonts, const std::map<std::string, std::string>& strokeTable = {});
     // The drawing of a root: resolved by Build, else on the spot (face or shape).
     RootDrawing Find(const std::string& root, const Fonts& fonts) const;
     const std::map<std::string, RootDrawing>& resolved() const { return resolved_; }
+    // Strokes of a root glyph by the stroke table; 0 when not known.
+    size_t GlyphStrokes(const std::string& glyph) const;
+    // A stand-in glyph's own part, cut from the outline of the glyph's character
+    // where that character's split gives the glyph fewer strokes than it has; null
+    // when there is none.
+    const RootDrawing* StandInCut(const std::string& glyph) const;
+    const std::map<std::string, RootDrawing>& standIns() const { return standIns_; }
 
 private:
     std::map<std::string, RootDrawing> resolved_;
+    std::map<std::string, size_t> glyphStrokes_;
+    std::map<std::string, RootDrawing> standIns_;
 };
 
 // A root drawn from a face, else our own shape; Source::None when neither has it.
@@ -112,6 +124,12 @@ struct PictureStats {
     bool coloured = false;  // strokes coloured by root
     bool smallTiles = false;  // more tiles than fit at full size
     std::vector<std::string> blankRoots;
+    // Tiles of stand-in roots (a glyph with more strokes than the root takes):
+    // cut from this character's outline, from the glyph's own character's outline,
+    // or left whole (the glyphs, for the report).
+    int standInOwn = 0;
+    int standInBorrowed = 0;
+    std::vector<std::string> standInWhole;
 };
 
 // The character's strokes in writing order as the split sees them: its runs one
