@@ -113,7 +113,7 @@ void DrawCodeLetters(QPainter& p, const std::string& code, const Fonts& fonts, i
     const double left = std::round(row.center().x() - cell * static_cast<double>(code.size()) / 2);
     const double baseline = std::round(row.center().y() + (m.capHeight()) / 2);
     for (size_t i = 0; i < code.size(); ++i) {
-        const QString letter(QChar(code[i]));
+        const QString letter{QChar(code[i])};
         p.setPen(ZoneInk(code[i]));
         const double advance = m.horizontalAdvance(letter);
         p.drawText(QPointF(std::round(left + cell * static_cast<double>(i) + (cell - advance) / 2), baseline), letter);
