@@ -8,7 +8,8 @@ import signal
 import subprocess
 import time
 
-from e2e import Failure, check, wait_for
+import e2e
+from e2e import Failure, check, wait_equal, wait_for
 
 SKIP = 77
 
@@ -184,7 +185,6 @@ def e2e_pyatspi():
 def lookup_through(im, p, what):
     """Types 我 by its Wubi code into the lookup window with the table on; the
     box must get the character, not the letters, and the labels its codes."""
-    from e2e import wait_equal
     w = open_lookup(p)
     im.activate()
     p.type("trnt")  # the table commits the only candidate of a full code by itself
@@ -237,3 +237,37 @@ def drill(im, p):
     wait_equal(lambda: p.pane(0), "已完成：2", 3, "count after switching the input method on again")
     wait_equal(box, "", 3, "code box after the second complete code")
     check(p.name("标签2") == "键", "next item after the second code")
+
+
+def desk_scenario(im_class, label):
+    """The whole desk run with one input method: the lookup window composes with
+    it, the code box takes plain keys, then a client that has only XMODIFIERS
+    takes plain keys too. `label` names the method in a failure's log."""
+
+    def scenario(args, scratch):
+        im = im_class(scratch)
+        try:
+            data = e2e.DataFolder(scratch, args.exe)
+            p = e2e.start(data.exe, scratch=scratch, env=im.program_env, home=im.home)
+            wait_equal(lambda: p.name("标签2"), "我", 5, "first item")
+            lookup_through(im, p, "before the drill")
+            drill(im, p)
+            # Still composing for the box that takes it.
+            lookup_through(im, p, "after the drill")
+            p.kill()
+
+            # An X client that only has XMODIFIERS: the keys come as they are too.
+            env = dict(im.program_env)
+            env.pop("QT_IM_MODULE")
+            p = e2e.start(data.exe, scratch=scratch, env=env, home=im.home)
+            wait_equal(lambda: p.name("标签2"), "我", 5, "first item with XMODIFIERS alone")
+            p.point_into()
+            p.type("q")
+            wait_equal(lambda: p.pane(0), "已完成：1", 3, "count after q with XMODIFIERS alone")
+            check(p.text("编辑框1") == "", "code box after q with XMODIFIERS alone")
+        except Failure as error:
+            raise Failure(f"{error}\n--- {label} log ---\n{im.log()}")
+        finally:
+            im.stop()
+
+    return scenario
