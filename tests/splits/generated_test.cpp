@@ -164,6 +164,13 @@ TEST_F(GeneratedTable, StandardSplitsOfLookalikesAndLargestRoots) {
       // parts the stroke table writes in another order, or the code reads otherwise
       {"兜", "⺈ 白 コ 儿"}, {"临", "〢 𠂉 丶 日"}, {"丧", "十 丷 𧘇"}, {"噩", "王 口 口 口 口"},
       {"燮", "火 言 火 又"}, {"谀", "讠 臼 人"}, {"龟", "⺈ 日 乙"}, {"衡", "彳 ⺈ 大 丨"},
+      // 一 over a 口 of its own, not 五 with the same strokes (畐 睘 遣 囊 畺 ...); 五 where it stands
+      {"福", "礻 丶 一 口 田"}, {"幅", "冂 丨 一 口 田"}, {"副", "一 口 田 刂"}, {"逼", "一 口 田 辶"},
+      {"鲾", "⺈ 田 一 口 田"}, {"寰", "宀 罒 一 口 𧘇"}, {"澴", "氵 罒 一 口 𧘇"}, {"圜", "囗 罒 一 口 𧘇"},
+      {"鬟", "镸 彡 罒 一 口 𧘇"}, {"遣", "口 丨 一 丨 コ コ 辶"}, {"谴", "讠 口 丨 一 丨 コ コ 辶"},
+      {"囔", "口 一 口 丨 冖 口 口 一 龷 𧘇"}, {"攮", "扌 一 口 丨 冖 口 口 一 龷 𧘇"}, {"鼍", "口 口 田 一 口 日 乙"},
+      {"疆", "弓 土 一 田 一 田 一"}, {"僵", "亻 一 田 一 田 一"}, {"缰", "纟 一 田 一 田 一"},
+      {"吾", "五 口"}, {"语", "讠 五 口"}, {"伍", "亻 五"}, {"衙", "彳 五 口 二 丨"}, {"悟", "忄 五 口"},
   };
   for (const auto& [ch, roots] : cases) {
     const auto it = lines_->find(SingleCodePoint(ch));

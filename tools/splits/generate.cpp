@@ -86,6 +86,8 @@ CharacterFacts Generator::Facts(char32_t c) const {
     CutsOf(c, 0, 0, &f.cuts);
     std::sort(f.cuts.begin(), f.cuts.end());
   }
+  // Outlines written in another order than the stroke table say nothing of its strokes.
+  if (!LoadMedians(outlinesDir_, c, &f.medians) || f.medians.size() != f.strokes.size()) f.medians.clear();
   return f;
 }
 

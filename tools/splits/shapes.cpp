@@ -165,7 +165,33 @@ const Test kTests[] = {
     {{"阝", "卩", nullptr}, PickFuOrJie},
 };
 
+// 五 has its vertical standing on the top line and its turning stroke starting
+// half-way down that vertical; 一 over a 口 of its own (畐, 睘, 遣) is written
+// with the same strokes, but the 口's turning stroke starts at the top of its
+// vertical.
+bool LineOverBox(const std::vector<const Median*>& s) {
+  if (!FitsKind(*s[0], '1') || !FitsKind(*s[3], '1')) return false;
+  const Median& v = *s[1];
+  const double height = v.front().y - v.back().y;
+  if (height <= 0 || std::abs(v.back().x - v.front().x) > height) return false;
+  return (v.front().y - s[2]->front().y) / height < 0.25;
+}
+
+struct Apart {
+  const char* root;
+  bool (*test)(const std::vector<const Median*>&);
+};
+const Apart kApart[] = {
+    {"五", LineOverBox},
+};
+
 }  // namespace
+
+bool ShapeRulesOut(const Root& r, const std::vector<const Median*>& strokes) {
+  for (const Apart& a : kApart)
+    if (r.id == a.root && strokes.size() == r.variants.front().size()) return a.test(strokes);
+  return false;
+}
 
 const Root* RootByShape(const Knowledge& k, const Root* r, const std::string& run, const std::vector<Median>& medians) {
   if (run.size() != medians.size()) return r;

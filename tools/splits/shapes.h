@@ -31,4 +31,9 @@ bool FitsKind(const Median& m, char kind);
 // has no look-alike told apart by shape.
 const Root* RootByShape(const Knowledge& k, const Root* r, const std::string& run, const std::vector<Median>& medians);
 
+// Whether the strokes (one median each) clearly are not root r but separate
+// roots written with the same strokes, as 一 over a 口 standing apart is not 五.
+// False whenever the shape does not settle it.
+bool ShapeRulesOut(const Root& r, const std::vector<const Median*>& strokes);
+
 }  // namespace splits

@@ -234,7 +234,17 @@ class Search {
     placeContiguousDownTo(0);
   }
 
+  // A plain root whose strokes the outlines show to be other roots standing apart.
+  bool ShapeDenies(const Splitter::Unit& u, int start) const {
+    if (u.component || !u.tail.empty() || f_.medians.size() != f_.strokes.size()) return false;
+    std::vector<const Median*> strokes;
+    for (int s = start; s < start + u.size; ++s) strokes.push_back(&f_.medians[static_cast<size_t>(s)]);
+    return std::all_of(u.members.begin(), u.members.end(),
+                       [&](const Root* r) { return ShapeRulesOut(*r, strokes); });
+  }
+
   void Place(const Splitter::Unit& u, int start, int tailStart, uint64_t covered) {
+    if (ShapeDenies(u, start)) return;
     const int index = static_cast<int>(placements_.size());
     placements_.push_back({&u, start, tailStart});
     sizes_.push_back(u.size);

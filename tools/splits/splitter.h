@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tools/splits/rules.h"
+#include "tools/splits/shapes.h"
 
 namespace splits {
 
@@ -20,6 +21,7 @@ struct CharacterFacts {
   std::vector<int> radicals;  // Kangxi radical numbers of a character that is more than its radical
   std::vector<int> cuts;      // stroke positions between the parts of its ideographic structure
   int structure = 0;          // from the ideographic structure: 1 left-right, 2 top-bottom, 3 other; 0 unknown
+  std::vector<Median> medians;  // the stroke outlines, one per stroke; empty when none match the strokes
 };
 
 struct Split {
