@@ -96,7 +96,12 @@ Outcome Generator::SplitOf(char32_t c) const { return splitter_->Run(Facts(c)); 
 int Generator::ApplyShapes(char32_t c, Split* split) const {
   const auto own = strokes_.find(c);
   if (outlinesDir_.empty() || own == strokes_.end()) return 0;
-  const std::vector<std::string> runs = StrokeRuns(*split, own->second);
+  // Where a later piece writes its roots into each other (戍 in 蔑), the roots
+  // before it still take their strokes one after the other.
+  // A split that gives each stroke its root leaves the runs alone.
+  const std::vector<std::string> runs = StrokeRuns(*split, own->second).empty() && !AssignedStrokes(*split, own->second).empty()
+                                            ? std::vector<std::string>{}
+                                            : LeadingRuns(*split, own->second);
   if (runs.empty()) return 0;
   std::vector<Median> medians;
   if (!LoadMedians(outlinesDir_, c, &medians) || medians.size() != own->second.size()) return 0;
@@ -187,6 +192,23 @@ std::vector<std::string> StrokeRuns(const Split& split, const std::string& strok
     at += n;
   }
   if (at != strokes.size()) return {};
+  return runs;
+}
+
+std::vector<std::string> LeadingRuns(const Split& split, const std::string& strokes) {
+  std::vector<std::string> runs;
+  if (split.rootSizes.size() != split.roots.size()) return runs;
+  size_t at = 0;
+  for (size_t i = 0; i < split.roots.size(); ++i) {
+    const size_t n = static_cast<size_t>(split.rootSizes[i]);
+    if (n == 0 || at + n > strokes.size()) break;
+    const std::string run = strokes.substr(at, n);
+    bool known = false;
+    for (const Variant& v : split.roots[i]->variants) known = known || (v.tail.empty() && v.head == run);
+    if (!known) break;
+    runs.push_back(run);
+    at += n;
+  }
   return runs;
 }
 
@@ -313,7 +335,7 @@ std::string Generator::FormatReport(const Results& results) const {
     << "Stroke-complete splits (every stroke of the character falls to exactly one root, and each root gets a "
        "way of writing it): " << complete << " (" << Percent(complete, written) << "); written one root after the "
     << "other in runs: " << inRuns << ", given as a root per stroke (frames, roots written into each other, listed pieces): " << complete - inRuns << ".\n"
-    << "Splits whose look-alike roots the stroke outlines settled (王/龶, 土/士, 厂/𠂇/丆, 几/⺆, 阝/卩): " << shaped
+    << "Splits whose look-alike roots the stroke outlines settled (王/龶, 土/士, 厂/𠂇/丆, 几/⺆, 阝/卩, 罒/皿): " << shaped
     << ".\nCharacters whose own split is listed (components.tsv and curated.tsv, `self`): " << curated << ".\n";
   s << "\nSplits that keep to the parts of an ideographic structure from the character database: " << structured
     << ".\nCharacters whose search stopped at its bound before trying every split: " << cut << ".\n";

@@ -80,6 +80,9 @@ class Generator {
 // must be a way of writing its root. Empty when they are not (a frame written
 // around its contents, roots written into each other) or the sizes are unknown.
 std::vector<std::string> StrokeRuns(const Split& split, const std::string& strokes);
+// The runs of the leading roots that are written one after the other, up to the
+// first root whose strokes are not a run of its own (all of them when StrokeRuns has them).
+std::vector<std::string> LeadingRuns(const Split& split, const std::string& strokes);
 
 // The strokes of each root gathered from split.strokeRoots, when every stroke
 // has a root and each root gets exactly a way of writing it (a frame's head and

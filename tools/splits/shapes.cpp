@@ -54,7 +54,7 @@ bool FitsKind(const Median& m, char kind) {
   const double dy = m.back().y - m.front().y;
   switch (kind) {
     case '1': return dx > 0 && std::abs(dy) < 0.6 * dx;
-    case '2': return dy < 0 && std::abs(dx) < 0.5 * -dy;
+    case '2': return dy < 0 && std::abs(dx) < 0.6 * -dy;
     case '3': return dx < 0 && dy < 0;
     case '4': return dx > 0 && dy < 0;
     default: return true;
@@ -153,6 +153,17 @@ const char* PickFuOrJie(const std::vector<const Median*>& s) {
   return nullptr;
 }
 
+const char* PickNetOrDish(const std::vector<const Median*>& s) {
+  // 皿's bottom line runs out beyond both sides of its box; the flat 罒 closes
+  // its box with a line that stays between its sides.
+  const double left = MinX(*s[0]), right = MaxX(*s[1]), width = right - left;
+  if (width <= 0) return nullptr;
+  const double outLeft = (left - MinX(*s[4])) / width, outRight = (MaxX(*s[4]) - right) / width;
+  if (outLeft > 0 && outRight > 0 && outLeft + outRight > 0.08) return "皿";
+  if (outLeft + outRight < -0.08) return "罒";
+  return nullptr;
+}
+
 struct Test {
   const char* roots[3];
   const char* (*pick)(const std::vector<const Median*>&);
@@ -163,6 +174,7 @@ const Test kTests[] = {
     {{"厂", "𠂇", "丆"}, PickChangFamily},
     {{"几", "周框", nullptr}, PickJiOrZhouFrame},
     {{"阝", "卩", nullptr}, PickFuOrJie},
+    {{"罒", "皿", nullptr}, PickNetOrDish},
 };
 
 // 五 has its vertical standing on the top line and its turning stroke starting
