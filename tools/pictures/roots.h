@@ -11,8 +11,8 @@
 namespace pictures {
 
 struct Root {
-  QString glyph;       // the character to draw; empty when the root has none
-  QPainterPath shape;  // strokes in a 100 x 100 box, used when glyph is empty
+    QString glyph;       // the character to draw; empty when the root has none
+    QPainterPath shape;  // strokes in a 100 x 100 box, used when glyph is empty
 };
 
 // Key letter (lower case) -> roots in chart order, key-name root first.

@@ -15,64 +15,64 @@
 namespace splits {
 
 struct Inputs {
-  std::string dataDir;      // roots86.tsv, components.tsv, lookalikes.tsv, radicals.tsv
-  std::string rimePath;     // wubi86.dict.yaml
-  std::string strokesPath;  // stroke.dict.yaml
-  std::string unihanDir;    // Unihan_*.txt.bz2
-  std::string chisePath;    // the ideographic-structure feature file (optional)
-  std::string outlinesDir;  // stroke outlines, <character>.json (optional): look-alikes told apart by shape
+    std::string dataDir;      // roots86.tsv, components.tsv, lookalikes.tsv, radicals.tsv
+    std::string rimePath;     // wubi86.dict.yaml
+    std::string strokesPath;  // stroke.dict.yaml
+    std::string unihanDir;    // Unihan_*.txt.bz2
+    std::string chisePath;    // the ideographic-structure feature file (optional)
+    std::string outlinesDir;  // stroke outlines, <character>.json (optional): look-alikes told apart by shape
 };
 
 struct Result {
-  char32_t ch = 0;
-  std::string code;
-  Outcome outcome;
-  bool gb2312 = false;
-  int tghLevel = 0;
-  bool keyName = false;
-  bool levelOne = false;  // has a one-letter code
-  bool isRoot = false;
-  int shapeDecided = 0;  // roots whose look-alike the stroke outlines settled
+    char32_t ch = 0;
+    std::string code;
+    Outcome outcome;
+    bool gb2312 = false;
+    int tghLevel = 0;
+    bool keyName = false;
+    bool levelOne = false;  // has a one-letter code
+    bool isRoot = false;
+    int shapeDecided = 0;  // roots whose look-alike the stroke outlines settled
 };
 using Results = std::vector<Result>;
 
 class Generator {
- public:
-  bool Load(const Inputs& in, std::string* error);
-  CharacterFacts Facts(char32_t c) const;
-  // Splits every list character, fewest strokes first, so that each split
-  // character can serve as a piece of the larger ones; results in code point order.
-  const Results& RunAll();
-  Outcome SplitOf(char32_t c) const;
-  // Every split that reproduces c's code, up to limit, and which one was chosen.
-  std::string Explain(char32_t c, size_t limit = 12);
-  std::string FormatReport(const Results& results) const;
-  std::string Summary(const Results& results) const;
+public:
+    bool Load(const Inputs& in, std::string* error);
+    CharacterFacts Facts(char32_t c) const;
+    // Splits every list character, fewest strokes first, so that each split
+    // character can serve as a piece of the larger ones; results in code point order.
+    const Results& RunAll();
+    Outcome SplitOf(char32_t c) const;
+    // Every split that reproduces c's code, up to limit, and which one was chosen.
+    std::string Explain(char32_t c, size_t limit = 12);
+    std::string FormatReport(const Results& results) const;
+    std::string Summary(const Results& results) const;
 
-  const Knowledge& knowledge() const { return knowledge_; }
-  const CodeMap& codes() const { return codes_; }
-  const CodeMap& strokes() const { return strokes_; }
-  const std::vector<char32_t>& listCharacters() const { return list_; }
+    const Knowledge& knowledge() const { return knowledge_; }
+    const CodeMap& codes() const { return codes_; }
+    const CodeMap& strokes() const { return strokes_; }
+    const std::vector<char32_t>& listCharacters() const { return list_; }
 
- private:
-  // Stroke positions between the parts of c's left-right / top-bottom structure
-  // (recursively), when the parts' strokes add up to c's.
-  void CutsOf(char32_t c, int offset, int depth, std::vector<int>* cuts) const;
-  bool PartStrokes(const IdsPart& part, int depth, std::string* out) const;
-  // Puts in the look-alike each root's strokes show in c's outlines (same key,
-  // so the code stays); returns how many roots the outlines settled.
-  int ApplyShapes(char32_t c, Split* split) const;
+private:
+    // Stroke positions between the parts of c's left-right / top-bottom structure
+    // (recursively), when the parts' strokes add up to c's.
+    void CutsOf(char32_t c, int offset, int depth, std::vector<int>* cuts) const;
+    bool PartStrokes(const IdsPart& part, int depth, std::string* out) const;
+    // Puts in the look-alike each root's strokes show in c's outlines (same key,
+    // so the code stays); returns how many roots the outlines settled.
+    int ApplyShapes(char32_t c, Split* split) const;
 
-  std::string outlinesDir_;
-  Knowledge knowledge_;
-  std::unique_ptr<Splitter> splitter_;
-  CodeMap codes_, strokes_;
-  UnihanFields unihan_;
-  IdsMap ids_;
-  std::vector<char32_t> list_;
-  std::vector<char32_t> levelOne_;
-  Results results_;
-  bool ran_ = false;
+    std::string outlinesDir_;
+    Knowledge knowledge_;
+    std::unique_ptr<Splitter> splitter_;
+    CodeMap codes_, strokes_;
+    UnihanFields unihan_;
+    IdsMap ids_;
+    std::vector<char32_t> list_;
+    std::vector<char32_t> levelOne_;
+    Results results_;
+    bool ran_ = false;
 };
 
 // The strokes of each root when the roots are written one after the other, so

@@ -14,13 +14,13 @@ namespace splits {
 struct Ids;
 
 struct IdsPart {
-  char32_t ch = 0;             // 0 when the part is a nested structure or has no known character
-  std::shared_ptr<Ids> sub;    // nested structure, when given in place
+    char32_t ch = 0;           // 0 when the part is a nested structure or has no known character
+    std::shared_ptr<Ids> sub;  // nested structure, when given in place
 };
 
 struct Ids {
-  char32_t op = 0;
-  std::vector<IdsPart> parts;
+    char32_t op = 0;
+    std::vector<IdsPart> parts;
 };
 
 // Parses one value, e.g. "(?⿰ ?亻 ?吕)"; nullptr for forms we do not use.

@@ -13,7 +13,7 @@
 namespace splits {
 
 struct Point {
-  double x = 0, y = 0;  // y grows upwards
+    double x = 0, y = 0;  // y grows upwards
 };
 using Median = std::vector<Point>;
 

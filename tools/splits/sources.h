@@ -27,9 +27,9 @@ bool LoadLevelOne(const std::string& path, std::vector<char32_t>* chars, std::st
 bool LoadStrokes(const std::string& path, CodeMap* strokes, std::string* error);
 
 struct UnihanFields {
-  std::unordered_map<char32_t, int> tghLevel;                // 1, 2 or 3
-  // kRSUnicode: (radical number, strokes beyond the radical) per value.
-  std::unordered_map<char32_t, std::vector<std::pair<int, int>>> radicals;
+    std::unordered_map<char32_t, int> tghLevel;  // 1, 2 or 3
+    // kRSUnicode: (radical number, strokes beyond the radical) per value.
+    std::unordered_map<char32_t, std::vector<std::pair<int, int>>> radicals;
 };
 
 // Reads kTGH (Unihan_OtherMappings) and kRSUnicode (Unihan_IRGSources) from the
