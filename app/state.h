@@ -32,8 +32,8 @@ struct PracticeLineIndex {
 
 struct ProgramState {
     // Practice state.
-    std::string ProgramDir;   // executable directory, ending in the path separator
-    std::string PracticeText; // whole text of the list chosen last
+    std::string ProgramDir;           // executable directory, ending in the path separator
+    std::string PracticeText;         // whole text of the list chosen last
     PracticeLineIndex PracticeLines;  // of PracticeText, for ItemMode 99
     int32_t ItemMode = item_mode::kNone;
     std::string CurrentItem;

@@ -12,9 +12,7 @@ void ShowOpenFailure(app::Services& sv) {
     sv.tk.messageBox(kText, kCaption);
 }
 
-TableVisit::TableVisit(app::ProgramState& st, app::Services& sv) : sv_(sv) {
-    opened_ = sv_.store.open(TablePath(st));
-}
+TableVisit::TableVisit(app::ProgramState& st, app::Services& sv) : sv_(sv) { opened_ = sv_.store.open(TablePath(st)); }
 
 TableVisit::~TableVisit() {
     if (opened_) sv_.store.close();

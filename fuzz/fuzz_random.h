@@ -16,7 +16,8 @@ public:
     int32_t uniform(int32_t lo, int32_t hi) override {
         FUZZ_CHECK(lo <= hi);
         ++draws;
-        const uint32_t raw = in_.remaining_bytes() >= 4 ? in_.ConsumeIntegral<uint32_t>() : (state_ = state_ * 1103515245u + 12345u);
+        const uint32_t raw =
+            in_.remaining_bytes() >= 4 ? in_.ConsumeIntegral<uint32_t>() : (state_ = state_ * 1103515245u + 12345u);
         const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(hi) - lo) + 1;
         last = static_cast<int32_t>(lo + static_cast<int64_t>(raw % span));
         return last;

@@ -5,9 +5,9 @@
 // and a two-byte key. The seeds are small real databases with three bytes
 // appended. Whatever the file holds, open either fails or gives a table whose
 // reads answer without crashing, and the folder holds nothing new afterwards.
-#include <fuzzer/FuzzedDataProvider.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fuzzer/FuzzedDataProvider.h>
 #include <stdlib.h>
 #include <unistd.h>
 

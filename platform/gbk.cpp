@@ -62,8 +62,7 @@ bool nextUtf8(std::string_view s, size_t& i, uint32_t& cp) {
 uint16_t encodeCp(uint32_t cp) {
     if (cp < 0x80) return static_cast<uint16_t>(cp);
     const auto* end = kReverse + sizeof kReverse / sizeof kReverse[0];
-    const auto* it = std::lower_bound(kReverse, end, cp,
-                                      [](const ReversePair& p, uint32_t v) { return p.cp < v; });
+    const auto* it = std::lower_bound(kReverse, end, cp, [](const ReversePair& p, uint32_t v) { return p.cp < v; });
     return (it != end && it->cp == cp) ? it->code : 0;
 }
 
@@ -192,9 +191,8 @@ std::string TrimSpaces(std::string_view s) {
     size_t lastEnd = 0;
     for (size_t i = 0; i < s.size();) {
         const size_t len = unitLen(s, i);
-        const bool space = (len == 1 && s[i] == ' ') ||
-                           (len == 2 && static_cast<unsigned char>(s[i]) == 0xA1 &&
-                            static_cast<unsigned char>(s[i + 1]) == 0xA1);
+        const bool space = (len == 1 && s[i] == ' ') || (len == 2 && static_cast<unsigned char>(s[i]) == 0xA1 &&
+                                                         static_cast<unsigned char>(s[i + 1]) == 0xA1);
         if (!space) {
             if (first == std::string_view::npos) first = i;
             lastEnd = i + len;

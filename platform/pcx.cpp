@@ -8,7 +8,7 @@ namespace platform::pcx {
 namespace {
 
 constexpr size_t kHeaderSize = 128;
-constexpr size_t kPaletteOffset = 16;       // 16 RGB entries in the header
+constexpr size_t kPaletteOffset = 16;        // 16 RGB entries in the header
 constexpr size_t kVgaPaletteSize = 1 + 768;  // marker 0x0C and 256 RGB entries at the end
 
 unsigned byteAt(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
@@ -16,9 +16,22 @@ unsigned le16(std::string_view b, size_t i) { return byteAt(b, i) | (byteAt(b, i
 uint32_t rgb(unsigned r, unsigned g, unsigned b) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 
 // The colours a 16-colour picture gets when its header carries no palette.
-constexpr std::array<uint32_t, 16> kEgaDefault = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF};
+constexpr std::array<uint32_t, 16> kEgaDefault = {0xFF000000,
+                                                  0xFF0000AA,
+                                                  0xFF00AA00,
+                                                  0xFF00AAAA,
+                                                  0xFFAA0000,
+                                                  0xFFAA00AA,
+                                                  0xFFAA5500,
+                                                  0xFFAAAAAA,
+                                                  0xFF555555,
+                                                  0xFF5555FF,
+                                                  0xFF55FF55,
+                                                  0xFF55FFFF,
+                                                  0xFFFF5555,
+                                                  0xFFFF55FF,
+                                                  0xFFFFFF55,
+                                                  0xFFFFFFFF};
 
 bool supportedLayout(int bits, int planes) {
     switch (bits) {

@@ -14,8 +14,8 @@ struct FieldEquals {
 };
 
 struct FieldValue {
-    bool ok = false;    // false: the field is missing, NULL or not text (a broken data file)
-    std::string text;   // GBK, up to the first NUL byte
+    bool ok = false;   // false: the field is missing, NULL or not text (a broken data file)
+    std::string text;  // GBK, up to the first NUL byte
 };
 
 class TableStore {

@@ -74,11 +74,11 @@ public:
     virtual void writeText(const Ctl& canvas, const std::string& text) = 0;
 
     // Desktop and files.
-    virtual std::string executableDir() = 0;  // without a trailing separator
+    virtual std::string executableDir() = 0;                         // without a trailing separator
     virtual std::string readWholeFile(const std::string& path) = 0;  // empty when unreadable
-    virtual std::vector<std::string> listFiles(const std::string& dir, const std::string& pattern) = 0;  // sorted names, files only
-    virtual std::string readSetting(const std::string& iniPath, const std::string& section,
-                                    const std::string& key) = 0;
+    virtual std::vector<std::string> listFiles(const std::string& dir,
+                                               const std::string& pattern) = 0;  // sorted names, files only
+    virtual std::string readSetting(const std::string& iniPath, const std::string& section, const std::string& key) = 0;
     virtual void openItem(const std::string& path) = 0;  // default action, maximised
     virtual void openWebAddress(const std::string& address) = 0;
 };

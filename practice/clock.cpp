@@ -32,13 +32,15 @@ void TickPracticeClock(app::ProgramState& st, app::Services& sv) {
     static const std::string kTimeLabel = gbk::G("已执行时间：");
     static const std::string kSpeedLabel = gbk::G("速度： ");
     static const std::string kSpeedUnit = gbk::G(" 个 / 分钟");
-    sv.tk.setPaneText(ui::main::kStatusBar, 1,
+    sv.tk.setPaneText(ui::main::kStatusBar,
+                      1,
                       kTimeLabel + TwoDigits(st.ElapsedHours) + ":" + TwoDigits(st.ElapsedMinutes) + ":" +
                           TwoDigits(st.ElapsedSeconds));
     if (st.CompletedCount > 1) {
-        sv.tk.setPaneText(ui::main::kStatusBar, 2,
-                          kSpeedLabel + std::to_string(SpeedPerMinute(st.CompletedCount, st.ElapsedTotalSeconds)) +
-                              kSpeedUnit);
+        sv.tk.setPaneText(
+            ui::main::kStatusBar,
+            2,
+            kSpeedLabel + std::to_string(SpeedPerMinute(st.CompletedCount, st.ElapsedTotalSeconds)) + kSpeedUnit);
     } else {
         sv.tk.setPaneText(ui::main::kStatusBar, 2, kSpeedLabel + "0" + kSpeedUnit);
     }

@@ -50,7 +50,8 @@ BlockMasks MasksOf(const char* p) {
     for (int k = 0; k < 4; ++k) {
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * k));
         // as signed bytes the lead bytes are -127 to -2
-        const __m128i lead = _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-128)), _mm_cmplt_epi8(b, _mm_set1_epi8(-1)));
+        const __m128i lead =
+            _mm_and_si128(_mm_cmpgt_epi8(b, _mm_set1_epi8(-128)), _mm_cmplt_epi8(b, _mm_set1_epi8(-1)));
         const __m128i cr = _mm_cmpeq_epi8(b, _mm_set1_epi8('\r'));
         m.lead |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(lead))) << (16 * k);
         m.cr |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(cr))) << (16 * k);
@@ -73,7 +74,7 @@ BlockMasks MasksOf(const char* p) {
 uint64_t TrailBytes(uint64_t lead, bool& trail) {
     constexpr uint64_t kEven = 0x5555555555555555ULL;
     const uint64_t carried = trail ? 1 : 0;
-    lead &= ~carried;  // a trail byte takes nothing with it, whatever its value
+    lead &= ~carried;                                // a trail byte takes nothing with it, whatever its value
     const uint64_t follows = (lead << 1) | carried;  // bytes right after a lead byte (or the carried trail)
     const uint64_t oddStarts = lead & ~kEven & ~follows;
     uint64_t sums = 0;
@@ -194,12 +195,12 @@ bool PickItem(app::ProgramState& st, RandomSource& random) {
 
 std::vector<DiagramSlot> DiagramSlots(int mode) {
     switch (mode) {
-        case app::item_mode::kCharacters: return {{1, 0, 0}};
-        case app::item_mode::kWords2: return {{1, 2, 0}, {0, 2, 220}};
-        case app::item_mode::kWords3: return {{1, 2, 0}, {3, 2, 110}, {0, 2, 220}};
-        case app::item_mode::kWords4:
-        case app::item_mode::kLongWords: return {{1, 2, 0}, {3, 2, 110}, {5, 2, 220}, {0, 2, 330}};
-        default: return {};
+    case app::item_mode::kCharacters: return {{1, 0, 0}};
+    case app::item_mode::kWords2: return {{1, 2, 0}, {0, 2, 220}};
+    case app::item_mode::kWords3: return {{1, 2, 0}, {3, 2, 110}, {0, 2, 220}};
+    case app::item_mode::kWords4:
+    case app::item_mode::kLongWords: return {{1, 2, 0}, {3, 2, 110}, {5, 2, 220}, {0, 2, 330}};
+    default: return {};
     }
 }
 

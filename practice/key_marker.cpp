@@ -7,9 +7,9 @@ namespace {
 
 // Letter keys in keyboard order; z has no entry, so it is never framed.
 constexpr std::string_view kLetters = "qwertyuiopasdfghjklxcvbnm";
-constexpr int kX[] = {23, 96, 169, 242, 315, 388, 461, 534, 607, 680, 63,  136, 209,
+constexpr int kX[] = {23,  96,  169, 242, 315, 388, 461, 534, 607, 680, 63,  136, 209,
                       282, 355, 428, 501, 574, 647, 171, 244, 317, 390, 463, 536};
-constexpr int kY[] = {10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 83,  83,  83,
+constexpr int kY[] = {10, 10, 10, 10, 10, 10, 10,  10,  10,  10,  83,  83, 83,
                       83, 83, 83, 83, 83, 83, 156, 156, 156, 156, 156, 156};
 constexpr int kSide = 63;
 

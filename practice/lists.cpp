@@ -11,12 +11,18 @@ const std::vector<PracticeList>& PracticeLists() {
     using namespace ui::main;
     using namespace app::item_mode;
     static const std::vector<PracticeList> lists = {
-        {kButtonShort1.name, "按码分类", "1.txt", kCharacters},   {kButtonShort2.name, "按码分类", "2.txt", kCharacters},
-        {kButtonShort3.name, "按码分类", "3.txt", kCharacters},   {kButtonFullCode.name, "按码分类", "4.txt", kCharacters},
-        {kButtonKeyNames.name, "键名字", "1.txt", kCharacters},   {kButtonCommon.name, "常用字", "1.txt", kCharacters},
-        {kButtonUncommon.name, "非常用字", "1.txt", kCharacters}, {kButtonDifficult.name, "疑难字", "1.txt", kCharacters},
-        {kButtonWords2.name, "两字词", "1.txt", kWords2},         {kButtonWords3.name, "三字词", "1.txt", kWords3},
-        {kButtonWords4.name, "四字词", "1.txt", kWords4},         {kButtonWordsLong.name, "多字词", "vorel.txt", kLongWords},
+        {kButtonShort1.name, "按码分类", "1.txt", kCharacters},
+        {kButtonShort2.name, "按码分类", "2.txt", kCharacters},
+        {kButtonShort3.name, "按码分类", "3.txt", kCharacters},
+        {kButtonFullCode.name, "按码分类", "4.txt", kCharacters},
+        {kButtonKeyNames.name, "键名字", "1.txt", kCharacters},
+        {kButtonCommon.name, "常用字", "1.txt", kCharacters},
+        {kButtonUncommon.name, "非常用字", "1.txt", kCharacters},
+        {kButtonDifficult.name, "疑难字", "1.txt", kCharacters},
+        {kButtonWords2.name, "两字词", "1.txt", kWords2},
+        {kButtonWords3.name, "三字词", "1.txt", kWords3},
+        {kButtonWords4.name, "四字词", "1.txt", kWords4},
+        {kButtonWordsLong.name, "多字词", "vorel.txt", kLongWords},
     };
     return lists;
 }
@@ -36,8 +42,10 @@ void CutAtTextEnd(std::string& bytes) {
     // byte at once would look at every byte twice, one call per byte.
     const char* const begin = bytes.data();
     size_t end = bytes.size();
-    if (const void* nul = std::memchr(begin, '\0', end)) end = static_cast<size_t>(static_cast<const char*>(nul) - begin);
-    if (const void* eof = std::memchr(begin, '\x1A', end)) end = static_cast<size_t>(static_cast<const char*>(eof) - begin);
+    if (const void* nul = std::memchr(begin, '\0', end))
+        end = static_cast<size_t>(static_cast<const char*>(nul) - begin);
+    if (const void* eof = std::memchr(begin, '\x1A', end))
+        end = static_cast<size_t>(static_cast<const char*>(eof) - begin);
     if (end == bytes.size()) return;
     bytes.resize(end);
     // A big file cut early should not keep its whole buffer alive.

@@ -48,8 +48,8 @@ std::string_view ListLineByScan(std::string_view text, long r);
 bool PickItem(app::ProgramState& st, RandomSource& random);
 
 struct DiagramSlot {
-    long start;  // 1-based byte position; 0 means "the last two bytes"
-    long length; // bytes; 0 means "the whole item"
+    long start;   // 1-based byte position; 0 means "the last two bytes"
+    long length;  // bytes; 0 means "the whole item"
     int x;
 };
 std::vector<DiagramSlot> DiagramSlots(int mode);

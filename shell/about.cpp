@@ -56,13 +56,13 @@ void RotateStatusMessage(app::ProgramState& st, app::Services& sv) {
     ++st.StatusMessageIndex;
     std::string message;
     switch (st.StatusMessageIndex) {
-        case 1: message = kSlogan; break;
-        case 2: message = kMaker + " " + sv.defaultWebHost + " " + kService; break;
-        case 3: message = st.TitleSetting + " " + st.PhoneSetting; break;
-        default:
-            message = st.OtherSetting;
-            st.StatusMessageIndex = 0;
-            break;
+    case 1: message = kSlogan; break;
+    case 2: message = kMaker + " " + sv.defaultWebHost + " " + kService; break;
+    case 3: message = st.TitleSetting + " " + st.PhoneSetting; break;
+    default:
+        message = st.OtherSetting;
+        st.StatusMessageIndex = 0;
+        break;
     }
     sv.tk.setPaneText(ui::main::kStatusBar, 3, message);
 }

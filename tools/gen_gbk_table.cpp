@@ -58,11 +58,10 @@ int main(int argc, char** argv) {
     }
     iconv_close(cd);
     // Several GBK codes may decode to one code point; the first (lowest) code encodes it.
-    std::stable_sort(reverse.begin(), reverse.end(),
-                     [](const auto& a, const auto& c) { return a.first < c.first; });
-    reverse.erase(std::unique(reverse.begin(), reverse.end(),
-                              [](const auto& a, const auto& c) { return a.first == c.first; }),
-                  reverse.end());
+    std::stable_sort(reverse.begin(), reverse.end(), [](const auto& a, const auto& c) { return a.first < c.first; });
+    reverse.erase(
+        std::unique(reverse.begin(), reverse.end(), [](const auto& a, const auto& c) { return a.first == c.first; }),
+        reverse.end());
 
     FILE* f = std::fopen(argv[1], "w");
     if (!f) {

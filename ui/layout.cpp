@@ -73,10 +73,12 @@ constexpr CanvasSpec kLookupCanvases[] = {
     {"画板2", {"宋体", 48, true}, kBlack, {1, kBlack}, false},
 };
 
-constexpr WindowSpec kMain{WindowId::Main, "青禾码坊 - 云栈", 800, 620, kWhite, true, "",
-                           kMainControls, kMainCanvases, kMainPanes, 12};
-constexpr WindowSpec kLookup{WindowId::Lookup, "反查码程序", 449, 215, kFaceColour, false, "按钮1",
-                             kLookupControls, kLookupCanvases, {}, 0};
+// clang-format off: one line for the window, one for what it holds
+constexpr WindowSpec kMain{
+    WindowId::Main, "青禾码坊 - 云栈", 800, 620, kWhite, true, "", kMainControls, kMainCanvases, kMainPanes, 12};
+constexpr WindowSpec kLookup{
+    WindowId::Lookup, "反查码程序", 449, 215, kFaceColour, false, "按钮1", kLookupControls, kLookupCanvases, {}, 0};
+// clang-format on
 
 }  // namespace
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/pcx_plugin.h"
 
-#include <QImageReader>
 #include <QIODevice>
+#include <QImageReader>
 #include <QSize>
 #include <QVariant>
 #include <vector>
@@ -51,14 +51,17 @@ bool PcxHandler::read(QImage* image) {
     // Hand the decoded buffer to the image instead of copying 64 MB at worst.
     auto* pixels = new std::vector<uint32_t>(std::move(decoded.pixels));
     *image = QImage(
-        reinterpret_cast<uchar*>(pixels->data()), decoded.width, decoded.height, decoded.width * 4,
-        QImage::Format_ARGB32, [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); }, pixels);
+        reinterpret_cast<uchar*>(pixels->data()),
+        decoded.width,
+        decoded.height,
+        decoded.width * 4,
+        QImage::Format_ARGB32,
+        [](void* p) { delete static_cast<std::vector<uint32_t>*>(p); },
+        pixels);
     return !image->isNull();
 }
 
-bool PcxHandler::supportsOption(ImageOption option) const {
-    return option == Size || option == ImageFormat;
-}
+bool PcxHandler::supportsOption(ImageOption option) const { return option == Size || option == ImageFormat; }
 
 QVariant PcxHandler::option(ImageOption option) const {
     if (option == ImageFormat) return QImage::Format_ARGB32;

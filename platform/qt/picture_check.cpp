@@ -9,7 +9,9 @@ namespace {
 unsigned at(std::string_view b, size_t i) { return static_cast<unsigned char>(b[i]); }
 uint32_t le16(std::string_view b, size_t i) { return at(b, i) | (at(b, i + 1) << 8); }
 uint32_t le32(std::string_view b, size_t i) { return le16(b, i) | (le16(b, i + 2) << 16); }
-uint32_t be32(std::string_view b, size_t i) { return (at(b, i) << 24) | (at(b, i + 1) << 16) | (at(b, i + 2) << 8) | at(b, i + 3); }
+uint32_t be32(std::string_view b, size_t i) {
+    return (at(b, i) << 24) | (at(b, i + 1) << 16) | (at(b, i + 2) << 8) | at(b, i + 3);
+}
 
 // Steps over one scan's entropy-coded data, where 0xFF is always followed by
 // 0x00, a restart marker or more 0xFF; i ends on the 0xFF of the next marker.

@@ -17,7 +17,7 @@ bool PictureLooksComplete(std::string_view bytes);
 // libjpeg's standard progressions take 6 scans for grey, 10 for YCbCr, 14 for RGB;
 // each further scan of a 4096 x 4096 picture costs about 15 ms.
 inline constexpr int kMaxJpegScans = 16;
-inline constexpr int kMaxGifFrames = 1000;  // only the first is shown; an animation has tens
+inline constexpr int kMaxGifFrames = 1000;   // only the first is shown; an animation has tens
 inline constexpr int kMaxPngChunks = 65536;  // 8 KB data chunks fill the picture file limit with 16384
 bool PictureWorkIsBounded(std::string_view bytes);
 // Which of those bounds a picture goes beyond, if any.

@@ -94,9 +94,8 @@ struct QtToolkit::Impl {
     }
     detail::StatusBar* statusBar(const Ctl& c) const {
         const Control* control = find(c);
-        return control && control->kind == ui::Kind::StatusBar
-                   ? static_cast<detail::StatusBar*>(control->object.data())
-                   : nullptr;
+        return control && control->kind == ui::Kind::StatusBar ? static_cast<detail::StatusBar*>(control->object.data())
+                                                               : nullptr;
     }
 
     void destroy(WindowId id) {

@@ -40,8 +40,12 @@ constexpr const char* kCodeFace = "DejaVu Sans";
 // The controls that show codes. Their letters come from the Latin face, their
 // Chinese text (the category names) from the layout's own face after it.
 bool showsCodes(WindowId window, std::string_view name) {
-    for (const ui::Ctl& c : {ui::main::kLabel1, ui::main::kEdit1, ui::lookup::kShort1, ui::lookup::kShort2,
-                             ui::lookup::kShort3, ui::lookup::kFull})
+    for (const ui::Ctl& c : {ui::main::kLabel1,
+                             ui::main::kEdit1,
+                             ui::lookup::kShort1,
+                             ui::lookup::kShort2,
+                             ui::lookup::kShort3,
+                             ui::lookup::kFull})
         if (c.window == window && c.name == name) return true;
     return false;
 }
@@ -84,7 +88,9 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         b->setDefault(isDefault);
         // Typing goes on in the code box after a click; Tab still reaches the button.
         if (id == WindowId::Main) b->setFocusPolicy(Qt::TabFocus);
-        QObject::connect(b, &QPushButton::clicked, b, [this, ctl] { if (sink) sink->onClick(ctl); });
+        QObject::connect(b, &QPushButton::clicked, b, [this, ctl] {
+            if (sink) sink->onClick(ctl);
+        });
         widget = b;
         break;
     }
@@ -95,7 +101,9 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         b->setAutoFillBackground(true);
         if (id == WindowId::Main) b->setFocusPolicy(Qt::TabFocus);
         // clicked() comes after the box has toggled itself, as the handlers expect.
-        QObject::connect(b, &QCheckBox::clicked, b, [this, ctl] { if (sink) sink->onClick(ctl); });
+        QObject::connect(b, &QCheckBox::clicked, b, [this, ctl] {
+            if (sink) sink->onClick(ctl);
+        });
         widget = b;
         break;
     }
@@ -138,8 +146,7 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         break;
     }
     case ui::Kind::Canvas: {
-        Canvas::Style style{colourOf(c.background), QImage(), QApplication::font(), QColor(Qt::black),
-                            QPen(Qt::black)};
+        Canvas::Style style{colourOf(c.background), QImage(), QApplication::font(), QColor(Qt::black), QPen(Qt::black)};
         for (const ui::CanvasSpec& cs : layout.canvases) {
             if (std::string_view(cs.name) != c.name) continue;
             style.font = fontOf(cs.font);
@@ -165,7 +172,8 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         std::vector<int> widths;
         for (const ui::PaneSpec& p : layout.panes) widths.push_back(p.width);
         auto* bar = new StatusBar(parent, name, widths, c.height);
-        for (size_t i = 0; i < layout.panes.size(); ++i) bar->pane(static_cast<int>(i))->setText(QString::fromUtf8(layout.panes[i].text));
+        for (size_t i = 0; i < layout.panes.size(); ++i)
+            bar->pane(static_cast<int>(i))->setText(QString::fromUtf8(layout.panes[i].text));
         QFont f = QApplication::font();
         f.setPixelSize(layout.statusFontPixels > 0 ? layout.statusFontPixels : 12);
         bar->setFont(f);
@@ -174,13 +182,14 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
         pal.setColor(QPalette::WindowText, colourOf(c.text));
         bar->setPalette(pal);
         bar->setAutoFillBackground(true);
-        bar->onDoubleClick = [this, ctl] { if (sink) sink->onDoubleClick(ctl); };
+        bar->onDoubleClick = [this, ctl] {
+            if (sink) sink->onDoubleClick(ctl);
+        };
         if (auto* main = dynamic_cast<MainWindow*>(parent)) main->statusBar = bar;
         widget = bar;
         break;
     }
-    case ui::Kind::Timer:
-        return nullptr;  // not a widget
+    case ui::Kind::Timer: return nullptr;  // not a widget
     }
 
     if (c.kind != ui::Kind::Canvas && c.kind != ui::Kind::StatusBar)
@@ -203,7 +212,9 @@ void QtToolkit::Impl::build(WindowId id) {
     QWidget* top = nullptr;
     if (id == WindowId::Main) {
         auto* main = new MainWindow;
-        main->onFirstActivation = [this] { if (sink) sink->onFirstActivation(WindowId::Main); };
+        main->onFirstActivation = [this] {
+            if (sink) sink->onFirstActivation(WindowId::Main);
+        };
         top = main;
     } else {
         top = new LookupDialog;
@@ -232,7 +243,9 @@ void QtToolkit::Impl::build(WindowId id) {
             t->setTimerType(Qt::PreciseTimer);
             t->setObjectName(QString::fromUtf8(c.name));
             const Ctl ctl{id, c.name};
-            QObject::connect(t, &QTimer::timeout, t, [this, ctl] { if (sink) sink->onTick(ctl); });
+            QObject::connect(t, &QTimer::timeout, t, [this, ctl] {
+                if (sink) sink->onTick(ctl);
+            });
             if (c.value > 0) t->start(c.value);
             control.object = t;
         } else {

@@ -187,8 +187,8 @@ struct SqliteTableStore::Table {
 
     bool prepare(const std::string& sql, StatementPtr& out) {
         sqlite3_stmt* s = nullptr;
-        const int rc = sqlite3_prepare_v3(db.get(), sql.c_str(), static_cast<int>(sql.size()),
-                                          SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+        const int rc = sqlite3_prepare_v3(
+            db.get(), sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
         out.reset(s);
         return rc == SQLITE_OK && s;
     }
@@ -298,8 +298,10 @@ bool SqliteTableStore::open(const std::string& path) {
         logWhy(absolute, "open", "SQLite has no file system layer to read through");
         return false;
     }
-    const int rc = sqlite3_open_v2(fileUri(absolute, table->immutable).c_str(), &raw,
-                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
+    const int rc = sqlite3_open_v2(fileUri(absolute, table->immutable).c_str(),
+                                   &raw,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                                   vfs);
     table->db.reset(raw);
     if (rc != SQLITE_OK) {
         logWhy(absolute, "open", raw ? table->error() : sqlite3_errstr(rc));
@@ -428,14 +430,16 @@ platform::FieldValue SqliteTableStore::readField(int number) {
     const Cell& cell = t.row[static_cast<size_t>(number - 1)];
     if (cell.type != SQLITE_TEXT) {
         static const char* const kTypes[] = {"", "an integer", "a real number", "", "a blob", "NULL"};
-        logWhy(t.utf8Path, "read",
-            "field " + std::to_string(number) + " of the record with rowid " + std::to_string(t.current) + " is " +
-                kTypes[cell.type >= 1 && cell.type <= 5 ? cell.type : 5] + ", not text");
+        logWhy(t.utf8Path,
+               "read",
+               "field " + std::to_string(number) + " of the record with rowid " + std::to_string(t.current) + " is " +
+                   kTypes[cell.type >= 1 && cell.type <= 5 ? cell.type : 5] + ", not text");
         return {};
     }
     const size_t nul = cell.bytes.find('\0');
-    return {true, gbk::FromUtf8(nul == std::string::npos ? std::string_view(cell.bytes)
-                                                         : std::string_view(cell.bytes).substr(0, nul))};
+    return {true,
+            gbk::FromUtf8(nul == std::string::npos ? std::string_view(cell.bytes)
+                                                   : std::string_view(cell.bytes).substr(0, nul))};
 }
 
 std::string SqliteTableStore::openPath() const { return table_ ? table_->gbkPath : std::string(); }

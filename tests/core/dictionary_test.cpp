@@ -14,19 +14,19 @@ namespace {
 std::string label1(Rig& r) { return r.tk.captions["main/标签1"]; }
 
 void fixture(Rig& r) {
-    r.store.add(G("工"), "a", "aa", "aaa", "aaaa");   // all three short codes
-    r.store.add(G("经"), "", "xc", "xca", "xcag");    // level 2 and 3
-    r.store.add(G("汉"), "", "", "", "icy");          // full code only
-    r.store.add(G("空"), "", "", "", "");             // nothing at all
-    r.store.add(G("格"), " ", "", "", "stkg");        // a short code that is a space
+    r.store.add(G("工"), "a", "aa", "aaa", "aaaa");  // all three short codes
+    r.store.add(G("经"), "", "xc", "xca", "xcag");   // level 2 and 3
+    r.store.add(G("汉"), "", "", "", "icy");         // full code only
+    r.store.add(G("空"), "", "", "", "");            // nothing at all
+    r.store.add(G("格"), " ", "", "", "stkg");       // a short code that is a space
     r.store.add(G("的"), "", "", "rqy", "rqyy");
-    r.store.add(G("的"), "r", "", "", "zzzz");        // duplicate: the first record counts
-    r.store.add(G("中") + " ", "", "", "", "zzzz");   // trailing space never matches
+    r.store.add(G("的"), "r", "", "", "zzzz");       // duplicate: the first record counts
+    r.store.add(G("中") + " ", "", "", "", "zzzz");  // trailing space never matches
     r.store.add(G("中"), "k", "kh", "khk", "khkh");
     r.store.add(G("国"), "l", "lg", "lgy", "lgyi");
     r.store.add(G("人"), "w", "", "", "wwww");
     r.store.add(G("民"), "n", "", "", "nnan");
-    r.store.add(G("一"), "g", "", "", "g");           // a one-letter full code
+    r.store.add(G("一"), "g", "", "", "g");  // a one-letter full code
 }
 
 void show(Rig& r, int mode, const std::string& item) {
@@ -42,8 +42,12 @@ TEST(ShowItemCode, SingleCharacterCategories) {
         const char* category;
         std::string code;
     } cases[] = {
-        {"工", "一级简码", "a"}, {"经", "二级简码", "xc"}, {"汉", "全码汉字", "icy"},
-        {"空", "全码汉字", ""},  {"格", "一级简码", " "},  {"的", "三级简码", "rqy"},
+        {"工", "一级简码", "a"},
+        {"经", "二级简码", "xc"},
+        {"汉", "全码汉字", "icy"},
+        {"空", "全码汉字", ""},
+        {"格", "一级简码", " "},
+        {"的", "三级简码", "rqy"},
     };
     for (const auto& k : cases) {
         Rig r;
@@ -66,12 +70,12 @@ TEST(ShowItemCode, WordRules) {
     } cases[] = {
         {2, G("中国"), "两字词组", "khlg"},
         {3, G("中国人"), "三字词组", "klww"},
-        {3, G("中国一"), "三字词组", "klg"},        // the third full code has one letter
+        {3, G("中国一"), "三字词组", "klg"},  // the third full code has one letter
         {4, G("中国人民"), "四字词组", "klwn"},
-        {4, G("民人国中"), "四字词组", "nwlk"},     // reverse record order within one visit
+        {4, G("民人国中"), "四字词组", "nwlk"},  // reverse record order within one visit
         {99, G("中国人民中国"), "多字词组", "klwl"},
-        {99, G("中国人"), "多字词组", "klww"},      // three characters: the third twice
-        {99, G("中国"), "多字词组", "kll"},         // two: bytes 5-6 are empty, the second twice
+        {99, G("中国人"), "多字词组", "klww"},  // three characters: the third twice
+        {99, G("中国"), "多字词组", "kll"},     // two: bytes 5-6 are empty, the second twice
     };
     for (const auto& k : cases) {
         Rig r;

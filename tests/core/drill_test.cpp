@@ -26,7 +26,10 @@ std::string frame(const Rig& r) {
 TEST(MarkKey, FramesTheKeySquare) {
     struct Case {
         std::string letter, frame;
-    } cases[] = {{"q", "23,10-86,73"}, {"m", "536,156-599,219"}, {"p", "680,10-743,73"}, {"", "23,10-86,73"},
+    } cases[] = {{"q", "23,10-86,73"},
+                 {"m", "536,156-599,219"},
+                 {"p", "680,10-743,73"},
+                 {"", "23,10-86,73"},
                  {"g", "355,83-418,146"}};
     for (const auto& k : cases) {
         Rig r;
@@ -70,8 +73,8 @@ TEST(CodeEntry, TypingSequences) {
         std::string code;
         std::string pasted;  // content before typing (pasted, passes no filter)
         std::string typed;
-        std::string box;     // content afterwards
-        int completed;       // items completed
+        std::string box;  // content afterwards
+        int completed;    // items completed
         int beeps;
     } cases[] = {
         {"two letters", "kh", "", "kh", "", 1, 0},
@@ -150,8 +153,12 @@ TEST(Clock, FieldsAndSpeed) {
         int ticks, completedCount;
         std::string time, speed;
     } cases[] = {
-        {59, 1, "00:00:59", "0"},   {60, 1, "00:01:00", "0"},   {3600, 1, "01:00:00", "0"},
-        {30, 3, "00:00:30", "4"},   {7, 2, "00:00:07", "8"},    {20, 42, "00:00:20", "123"},
+        {59, 1, "00:00:59", "0"},
+        {60, 1, "00:01:00", "0"},
+        {3600, 1, "01:00:00", "0"},
+        {30, 3, "00:00:30", "4"},
+        {7, 2, "00:00:07", "8"},
+        {20, 42, "00:00:20", "123"},
         {360000, 2, "00:00:00", "0"},  // 100 hours shows 00
     };
     for (const auto& k : cases) {

@@ -15,14 +15,17 @@ TEST(GbkCuts, ClipAtTheEnds) {
     EXPECT_EQ(gbk::Mid(s, 3, 2), "cd");
     EXPECT_EQ(gbk::Mid(s, 5, 9), "ef");
     EXPECT_EQ(gbk::Mid(s, 7, 2), "");
-    EXPECT_EQ(gbk::Mid(s, 0, 2), "a");   // position 0 lies before the text
+    EXPECT_EQ(gbk::Mid(s, 0, 2), "a");  // position 0 lies before the text
     EXPECT_EQ(gbk::Mid(s, -3, 2), "");
     EXPECT_EQ(gbk::Mid("", 1, 2), "");
 }
 
 TEST(GbkSearch, StepsOverTwoByteCharacters) {
     // 0xB0 0x61 is one character whose trail byte looks like 'a'.
-    const std::string s = "\xB0" "a" "a";
+    const std::string s =
+        "\xB0"
+        "a"
+        "a";
     EXPECT_EQ(gbk::Find(s, "a"), 3);
     EXPECT_EQ(gbk::Find("qwerty", ""), 1);
     EXPECT_EQ(gbk::Find("qwerty", "t"), 5);
@@ -65,7 +68,10 @@ TEST(GbkCodec, RoundTripsAndMarksBadBytes) {
     const std::string g = gbk::FromUtf8(utf8);
     EXPECT_EQ(g.substr(0, 2), "\xB5\xC4");  // 的
     EXPECT_EQ(gbk::ToUtf8(g), utf8);
-    EXPECT_EQ(gbk::ToUtf8("a\xFF" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(gbk::ToUtf8("a\xFF"
+                          "b"),
+              "a\xEF\xBF\xBD"
+              "b");
     EXPECT_EQ(gbk::ToUtf8("a\x81"), "a\xEF\xBF\xBD");  // lone lead byte at the end
     std::string out;
     EXPECT_FALSE(gbk::ToUtf8Strict("\x81", out));

@@ -30,10 +30,15 @@ TEST(ListText, EndsAtNulOr1A) {
         std::string in, out;
     } cases[] = {
         {std::string("ab\0cd", 5), "ab"},
-        {"ab\x1A" "cd", "ab"},
+        {"ab\x1A"
+         "cd",
+         "ab"},
         {std::string("\0", 1), ""},
         {"plain", "plain"},
-        {std::string("a\x1A" "b\0c", 5), "a"},  // whichever comes first
+        {std::string("a\x1A"
+                     "b\0c",
+                     5),
+         "a"},  // whichever comes first
         {std::string("a\0b\x1A", 4), "a"},
         {"", ""},
     };
@@ -54,12 +59,12 @@ TEST(PickItem, CutsRecordsByMode) {
         std::pair<int, int> range;
     } cases[] = {
         {1, a + b + c, 2, b, {1, 3}},
-        {1, a + "x", 1, a, {1, 1}},                   // 3-byte list: one record, the third byte unused
-        {2, a + b + c + b + "z", 2, c + b, {1, 2}},   // 9-byte two-character list: two items
+        {1, a + "x", 1, a, {1, 1}},                  // 3-byte list: one record, the third byte unused
+        {2, a + b + c + b + "z", 2, c + b, {1, 2}},  // 9-byte two-character list: two items
         {3, a + b + c, 1, a + b + c, {1, 1}},
         {4, a + b + c + a + "q", 1, a + b + c + a, {1, 1}},
-        {2, "", 0, "", {0, 1}},                        // n = 0: r is 0 or 1
-        {2, a, 1, a, {0, 1}},                          // too short: the whole text
+        {2, "", 0, "", {0, 1}},  // n = 0: r is 0 or 1
+        {2, a, 1, a, {0, 1}},    // too short: the whole text
         {2, a, 0, "", {0, 1}},
         {1, a + "\r\n" + b + "\r\n", 2, "\r\n", {1, 4}},  // CR LF after every character
     };
@@ -86,7 +91,7 @@ TEST(PickItem, MultiCharacterLines) {
         {w1 + "\r\n" + w2, {w1, w2}},              // trailing text counts when not empty
         {"\r\n" + w1 + "\r\n\r\n", {"", w1, ""}},  // empty lines are items
         {w1 + "\n" + w2 + "\r\n", {w1 + "\n" + w2}},
-        {w1, {}},                                   // no CR LF: nothing to pick
+        {w1, {}},  // no CR LF: nothing to pick
         {"", {}},
     };
     for (const auto& k : cases) {
@@ -109,13 +114,14 @@ TEST(PickItem, LineIndexGivesTheLineTheScanGives) {
     const std::string w = G("中华"), v = G("人民");
     const std::string texts[] = {
         w + "\r\n" + v + "\r\n",
-        "\r\n\r\n" + w + "\r\n\r\n",           // empty lines are items
-        w + "\r\n" + v,                           // a last line without its break
-        "\x81\r\n" + w + "\r\n" + v,              // the lead byte takes the CR: no break there
-        "\x81\x81\r\n" + w + "\r\nx",            // two lead bytes make a character: a break
-        w + "\x81\r\r\n\x81" "a\r\n",             // lead, CR, CR LF: one break, after the second CR
-        "a\rb\r\nc\n\r\n\xFF\r\n",               // lone CR and LF are text; 0xFF is no lead byte
-        G("一") + "\x81",                          // no CR LF: nothing is picked
+        "\r\n\r\n" + w + "\r\n\r\n",   // empty lines are items
+        w + "\r\n" + v,                // a last line without its break
+        "\x81\r\n" + w + "\r\n" + v,   // the lead byte takes the CR: no break there
+        "\x81\x81\r\n" + w + "\r\nx",  // two lead bytes make a character: a break
+        w + "\x81\r\r\n\x81"
+            "a\r\n",                // lead, CR, CR LF: one break, after the second CR
+        "a\rb\r\nc\n\r\n\xFF\r\n",  // lone CR and LF are text; 0xFF is no lead byte
+        G("一") + "\x81",           // no CR LF: nothing is picked
         "\r\n",
         "",
     };
@@ -257,8 +263,8 @@ TEST(DiagramPath, OnlyNamesFilesInsideThePictureFolder) {
     EXPECT_EQ(platform::data_layout::DiagramPath(dir, backslashTrail), "/p/vorel/" + backslashTrail + ".wgph");
     EXPECT_EQ(platform::data_layout::DiagramPath(dir, ""), "/p/vorel/.wgph");
     EXPECT_EQ(platform::data_layout::DiagramPath(dir, "\r\n"), "/p/vorel/\r\n.wgph");
-    for (const std::string& bad : std::vector<std::string>{std::string("/x"), std::string("a/"), std::string(".."), std::string("\\a"),
-                                  std::string("a\0", 2)})
+    for (const std::string& bad : std::vector<std::string>{
+             std::string("/x"), std::string("a/"), std::string(".."), std::string("\\a"), std::string("a\0", 2)})
         EXPECT_EQ(platform::data_layout::DiagramPath(dir, bad), "") << bad;
 }
 
@@ -301,8 +307,8 @@ TEST(ShowNextItem, DrawsTheSlotsOfEachMode) {
         r.file(practice::ListRelativePath(*list), k.list);
         r.click(k.button);
         std::vector<std::string> expected;
-        for (const auto& e : k.drawn) expected.push_back(r.dir() + "vorel/" + e.substr(0, e.find('@')) + ".wgph" +
-                                                         e.substr(e.find('@')));
+        for (const auto& e : k.drawn)
+            expected.push_back(r.dir() + "vorel/" + e.substr(0, e.find('@')) + ".wgph" + e.substr(e.find('@')));
         EXPECT_EQ(picturesDrawn(r), expected) << k.button;
     }
 }
@@ -339,7 +345,7 @@ TEST(ShowNextItem, MultiCharacterListWithoutLineBreakPicksNothing) {
     EXPECT_EQ(r.st.ExpectedCode, "k");
     EXPECT_EQ(r.tk.captions["main/标签2"], G("中"));
     EXPECT_TRUE(r.tk.sinceClear(kDiagrams).empty());
-    EXPECT_EQ(r.store.opens, 1);                                 // the table was not visited
+    EXPECT_EQ(r.store.opens, 1);                                // the table was not visited
     EXPECT_EQ(r.tk.canvasOps["main/画板1"], framesBefore + 5);  // the k key framed again
     EXPECT_EQ(r.st.CompletedCount, 1);
 }

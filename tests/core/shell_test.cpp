@@ -172,9 +172,11 @@ TEST(StatusMessages, RotateEveryTick) {
         r.router.onTick(ui::main::kTimer2);
         shown.push_back(r.tk.pane(3));
     }
-    const std::vector<std::string> expected = {
-        G("云栈") + " www.example.cn " + G("软件中心竭诚为您服务！"), G("学习中心") + " 123", G("欢迎"),
-        G("青禾码坊助你快速成为五笔打字高手！"), G("云栈") + " www.example.cn " + G("软件中心竭诚为您服务！")};
+    const std::vector<std::string> expected = {G("云栈") + " www.example.cn " + G("软件中心竭诚为您服务！"),
+                                               G("学习中心") + " 123",
+                                               G("欢迎"),
+                                               G("青禾码坊助你快速成为五笔打字高手！"),
+                                               G("云栈") + " www.example.cn " + G("软件中心竭诚为您服务！")};
     EXPECT_EQ(shown, expected);
     Rig blank;
     blank.st.StatusMessageIndex = 2;

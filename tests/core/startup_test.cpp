@@ -38,7 +38,7 @@ TEST(StartUp, TitleFromSettings) {
         {"   ", G("青禾码坊 - 云栈")},
         {"\xA1\xA1 ", G("青禾码坊 - 云栈")},
         {" " + G("学习中心"), G("青禾码坊 -  学习中心")},  // only the test trims
-        {G("云栈学堂"), G("青禾码坊 - 云栈学堂")},          // not replaced again
+        {G("云栈学堂"), G("青禾码坊 - 云栈学堂")},         // not replaced again
     };
     for (const auto& k : cases) {
         Rig r;

@@ -42,8 +42,8 @@ fs::path MakeTempDir(const char* tag) {
 
 int RunBuilder(const fs::path& out, const std::string& splits = "") {
     std::string command = std::string("'") + QINGHE_TEST_BUILDER + "' --out '" + out.string() + "' --rime '" +
-                          QINGHE_TEST_RIME + "' --unihan '" + QINGHE_TEST_UNIHAN + "' --font '" +
-                          QINGHE_TEST_KAI_FONT + "'";
+                          QINGHE_TEST_RIME + "' --unihan '" + QINGHE_TEST_UNIHAN + "' --font '" + QINGHE_TEST_KAI_FONT +
+                          "'";
     if (!splits.empty()) command += " --splits '" + splits + "'";
     command += " > '" + out.string() + ".log' 2>&1";
     return std::system(command.c_str());
@@ -71,10 +71,18 @@ struct ListSpec {
 
 // Counts measured on the Debian 12 packages, with room for small table updates.
 const ListSpec kLists[] = {
-    {"按码分类/1.txt", 1, 25, 25},       {"按码分类/2.txt", 1, 600, 606},    {"按码分类/3.txt", 1, 3250, 3320},
-    {"按码分类/4.txt", 1, 2800, 2880},   {"键名字/1.txt", 1, 25, 25},        {"常用字/1.txt", 1, 3500, 3500},
-    {"非常用字/1.txt", 1, 4300, 4329},   {"疑难字/1.txt", 1, 500, 800},      {"两字词/1.txt", 2, 10000, 10000},
-    {"三字词/1.txt", 3, 4400, 4518},     {"四字词/1.txt", 4, 7800, 7933},    {"多字词/vorel.txt", 99, 290, 308},
+    {"按码分类/1.txt", 1, 25, 25},
+    {"按码分类/2.txt", 1, 600, 606},
+    {"按码分类/3.txt", 1, 3250, 3320},
+    {"按码分类/4.txt", 1, 2800, 2880},
+    {"键名字/1.txt", 1, 25, 25},
+    {"常用字/1.txt", 1, 3500, 3500},
+    {"非常用字/1.txt", 1, 4300, 4329},
+    {"疑难字/1.txt", 1, 500, 800},
+    {"两字词/1.txt", 2, 10000, 10000},
+    {"三字词/1.txt", 3, 4400, 4518},
+    {"四字词/1.txt", 4, 7800, 7933},
+    {"多字词/vorel.txt", 99, 290, 308},
 };
 
 class DataBuild : public ::testing::Test {
@@ -176,8 +184,7 @@ TEST_F(DataBuild, TableHasFiveTextColumnsAnIndexAndOneRecordPerCharacter) {
         std::string gbkBytes;
         ASSERT_TRUE(gbk::FromUtf8Strict(ch, gbkBytes) && gbkBytes.size() == 2) << ch;
         ASSERT_TRUE(r.full.size() == 3 || r.full.size() == 4) << ch << " " << r.full;
-        ASSERT_TRUE(r.s1.size() <= 1 && (r.s2.empty() || r.s2.size() == 2) && (r.s3.empty() || r.s3.size() == 3))
-            << ch;
+        ASSERT_TRUE(r.s1.size() <= 1 && (r.s2.empty() || r.s2.size() == 2) && (r.s3.empty() || r.s3.size() == 3)) << ch;
         ASSERT_TRUE(r.s2.empty() || r.full.rfind(r.s2, 0) == 0) << ch;
         ASSERT_TRUE(r.s3.empty() || (r.full.size() == 4 && r.full.rfind(r.s3, 0) == 0)) << ch;
     }
@@ -190,8 +197,14 @@ TEST_F(DataBuild, KnownAnswers) {
     for (size_t i = 0; i < 25; ++i) EXPECT_EQ(table_[levelOne[i]].s1, std::string(1, keys[i])) << levelOne[i];
     EXPECT_EQ(lists_["按码分类/1.txt"], levelOne);
 
-    const std::map<std::string, std::string> full = {{"的", "rqyy"}, {"我", "trnt"}, {"经", "xcag"}, {"汉", "icy"},
-                                                     {"五", "gghg"}, {"人", "wwww"}, {"八", "wty"},  {"发", "ntcy"}};
+    const std::map<std::string, std::string> full = {{"的", "rqyy"},
+                                                     {"我", "trnt"},
+                                                     {"经", "xcag"},
+                                                     {"汉", "icy"},
+                                                     {"五", "gghg"},
+                                                     {"人", "wwww"},
+                                                     {"八", "wty"},
+                                                     {"发", "ntcy"}};
     for (const auto& [ch, code] : full) EXPECT_EQ(table_[ch].full, code) << ch;
 
     const std::vector<std::string> keyNames = Chars("王土大木工目日口田山禾白月人金言立水火之已子女又纟");
@@ -234,7 +247,8 @@ TEST_F(DataBuild, KnownAnswers) {
     }
     EXPECT_EQ(s1, 25u);
     EXPECT_EQ(s2, 616u);
-    for (const char* empty : {"ch", "ci", "co", "cx", "gp", "li", "mv", "ne", "pc"}) EXPECT_EQ(level2Codes.count(empty), 0u);
+    for (const char* empty : {"ch", "ci", "co", "cx", "gp", "li", "mv", "ne", "pc"})
+        EXPECT_EQ(level2Codes.count(empty), 0u);
 }
 
 TEST_F(DataBuild, EveryListFileIsValidForItsModeAndWithinTheMeasuredCounts) {
@@ -277,7 +291,8 @@ TEST_F(DataBuild, ListsHoldTheirCodeClass) {
     check("按码分类/4.txt", [](const Record& r) { return r.s1.empty() && r.s2.empty() && r.s3.empty(); });
     // The four code classes split GB2312 between them.
     size_t total = 0;
-    for (const char* l : {"按码分类/1.txt", "按码分类/2.txt", "按码分类/3.txt", "按码分类/4.txt"}) total += lists_[l].size();
+    for (const char* l : {"按码分类/1.txt", "按码分类/2.txt", "按码分类/3.txt", "按码分类/4.txt"})
+        total += lists_[l].size();
     EXPECT_EQ(total, 6763u);
     // Difficult: characters needing an identification letter and roots such as 八 and 力.
     const std::set<std::string> difficult(lists_["疑难字/1.txt"].begin(), lists_["疑难字/1.txt"].end());

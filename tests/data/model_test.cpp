@@ -112,23 +112,23 @@ TEST(DataCodeTable, DerivesTheFiveFieldsByTheRules) {
         Fields want;
     } cases[] = {
         {"的", {"r", "", "rqy", "rqyy"}},
-        {"我", {"q", "", "trn", "trnt"}},     // level one is hand-assigned, not a prefix
-        {"经", {"x", "xc", "xca", "xcag"}},   // the first four-letter code in file order
-        {"汉", {"", "ic", "", "icy"}},        // a three-letter full code is no short code
+        {"我", {"q", "", "trn", "trnt"}},    // level one is hand-assigned, not a prefix
+        {"经", {"x", "xc", "xca", "xcag"}},  // the first four-letter code in file order
+        {"汉", {"", "ic", "", "icy"}},       // a three-letter full code is no short code
         {"八", {"", "", "", "wty"}},
-        {"振", {"", "", "rdf", "rdfe"}},      // the heavier of two candidates keeps the code
+        {"振", {"", "", "rdf", "rdfe"}},  // the heavier of two candidates keeps the code
         {"翱", {"", "", "", "rdfn"}},
-        {"廛", {"", "", "yjf", "yjff"}},      // GB2312 before a heavier GBK-only character
+        {"廛", {"", "", "yjf", "yjff"}},  // GB2312 before a heavier GBK-only character
         {"斉", {"", "", "", "yjff"}},
-        {"纛", {"", "", "", "gxgi"}},         // gxf is not a prefix: error tolerance only
-        {"丨", {"", "", "", "hhll"}},         // z codes are symbols, not codes
+        {"纛", {"", "", "", "gxgi"}},  // gxf is not a prefix: error tolerance only
+        {"丨", {"", "", "", "hhll"}},  // z codes are symbols, not codes
     };
     for (const auto& c : cases) EXPECT_EQ(Of(t, c.ch), c.want) << c.ch;
 
-    EXPECT_EQ(t.find("王"), nullptr);   // only a disabled entry
-    EXPECT_EQ(t.find("〇"), nullptr);   // only a z code
-    EXPECT_EQ(t.find("𠀀"), nullptr);   // not in GBK
-    EXPECT_EQ(t.find("乚"), nullptr);   // no full code
+    EXPECT_EQ(t.find("王"), nullptr);  // only a disabled entry
+    EXPECT_EQ(t.find("〇"), nullptr);  // only a z code
+    EXPECT_EQ(t.find("𠀀"), nullptr);  // not in GBK
+    EXPECT_EQ(t.find("乚"), nullptr);  // no full code
     EXPECT_EQ(t.withoutFullCode, std::vector<std::string>{"乚"});
     EXPECT_EQ(t.toleranceCodes, (std::vector<std::pair<std::string, std::string>>{{"纛", "gxf"}}));
     EXPECT_EQ(t.lostShortCodes.size(), 2u);
@@ -175,13 +175,13 @@ TEST(DataLists, WordsMatchTheRuleAreGb2312AndOrderedByWeight) {
     table +=
         "人\tw\t1000\n人\twwww\t1\n"
         "一\tg\t1000\n一\tggll\t1\n"
-        "人我\twwtr\t10\n"          // kept
-        "我人\tqqqq\t50\n"          // table code differs from the rule: left out
-        "的人\trqww\t20\n"          // the rule's code, but
-        "的人\tzzzz\t20\n"          // a second, different one: ambiguous, left out
+        "人我\twwtr\t10\n"                 // kept
+        "我人\tqqqq\t50\n"                 // table code differs from the rule: left out
+        "的人\trqww\t20\n"                 // the rule's code, but
+        "的人\tzzzz\t20\n"                 // a second, different one: ambiguous, left out
         "人的\twwrq\t30\n人的\twwrq\t5\n"  // the same code twice is one word
-        "经斉\txcyj\t99\n"          // a character outside GB2312
-        "T恤\tgtnh\t99\n"           // Latin letter
+        "经斉\txcyj\t99\n"                 // a character outside GB2312
+        "T恤\tgtnh\t99\n"                  // Latin letter
         "的人我\trwtr\t7\n"
         "一人我的\tgwtr\t8\n"
         "一人我的经\tgwtx\t9\n";
@@ -211,15 +211,25 @@ TEST(DataLists, CharacterListsByClassLevelAndRoots) {
     const auto entries = Parse(table);
     const CodeTable t = DeriveCodeTable(entries);
     // kTGH order: level 1 (common) up to 3500, then uncommon.
-    const std::vector<TghEntry> tgh = {{"人", 1},    {"八", 2},    {"夕", 3},    {"仁", 4},   {"的", 5},
-                                       {"金", 6},    {"我", 7},    {"儿", 8},    {"翱", 3600}, {"斉", 7000},
-                                       {"𠀀", 7100}, {"乚", 7200}};
-    const std::map<std::string, char> roots = {{"亻", 'w'}, {"儿", 'q'}, {"夕", 'q'}, {"八", 'w'}, {"钅", 'q'}, {"我", 'n'}};
+    const std::vector<TghEntry> tgh = {{"人", 1},
+                                       {"八", 2},
+                                       {"夕", 3},
+                                       {"仁", 4},
+                                       {"的", 5},
+                                       {"金", 6},
+                                       {"我", 7},
+                                       {"儿", 8},
+                                       {"翱", 3600},
+                                       {"斉", 7000},
+                                       {"𠀀", 7100},
+                                       {"乚", 7200}};
+    const std::map<std::string, char> roots = {
+        {"亻", 'w'}, {"儿", 'q'}, {"夕", 'q'}, {"八", 'w'}, {"钅", 'q'}, {"我", 'n'}};
     const PracticeLists l = BuildLists(t, entries, tgh, roots, {});
 
     EXPECT_EQ(Items(l.level1), "的 人 我 经 ");  // by code in zone order: r w q x
     EXPECT_EQ(Items(l.level2), "汉 ");
-    EXPECT_EQ(Items(l.level3), "振 廛 ");         // r before y
+    EXPECT_EQ(Items(l.level3), "振 廛 ");  // r before y
     // gxgi hhll rdfn wfg wth wty qtgn qtn qtny qqqq: letters in zone order, shorter first.
     EXPECT_EQ(Items(l.fullOnly), "纛 丨 翱 仁 亻 八 钅 儿 夕 金 ");
     EXPECT_EQ(Items(l.common), "人 八 夕 仁 的 金 我 儿 ");
@@ -281,16 +291,17 @@ TEST(DataUnihan, ReadsKtghLinesInIndexOrder) {
 
 // The standard level-two grid overrides the source table's two-letter codes.
 TEST(DataLevelTwo, GridGivesItsSlotsAndTheDisplacedCharactersChangeClass) {
-    const CodeTable source = DeriveCodeTable(Parse(
-        "...\n"
-        "鼐\teh\t643000\n胩\tehh\t105000\n鼐\tehn\t643000\n胩\tehhy\t105000\n鼐\tehnn\t643000\n"
-        "咪\tko\t61900000\n咪\tkoy\t61900000\n噗\tkog\t8260000\n噗\tkogy\t8260000\n"
-        "经\txc\t700\n经\txcag\t500\n"));
+    const CodeTable source =
+        DeriveCodeTable(Parse("...\n"
+                              "鼐\teh\t643000\n胩\tehh\t105000\n鼐\tehn\t643000\n胩\tehhy\t105000\n鼐\tehnn\t643000\n"
+                              "咪\tko\t61900000\n咪\tkoy\t61900000\n噗\tkog\t8260000\n噗\tkogy\t8260000\n"
+                              "经\txc\t700\n经\txcag\t500\n"));
     ASSERT_EQ(Of(source, "鼐"), (Fields{"", "eh", "ehn", "ehnn"}));
     std::map<std::string, std::string> grid;
     std::string error;
-    std::istringstream in("# comment\ne\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n"
-                          "k\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n");
+    std::istringstream in(
+        "# comment\ne\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n"
+        "k\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n");
     ASSERT_TRUE(ParseLevelTwoTable(in, grid, error)) << error;
     EXPECT_EQ(grid, (std::map<std::string, std::string>{{"eh", "胩"}}));
 
@@ -299,7 +310,7 @@ TEST(DataLevelTwo, GridGivesItsSlotsAndTheDisplacedCharactersChangeClass) {
     ASSERT_TRUE(ApplyLevelTwoTable(table, grid, changes, error)) << error;
     EXPECT_EQ(Of(table, "胩"), (Fields{"", "eh", "ehh", "ehhy"}));
     EXPECT_EQ(Of(table, "鼐"), (Fields{"", "", "ehn", "ehnn"}));
-    EXPECT_EQ(Of(table, "咪"), (Fields{"", "", "", "koy"}));  // the grid leaves ko empty here
+    EXPECT_EQ(Of(table, "咪"), (Fields{"", "", "", "koy"}));   // the grid leaves ko empty here
     EXPECT_EQ(Of(table, "经"), (Fields{"", "", "", "xcag"}));  // a slot the grid leaves empty
     EXPECT_NE(std::find(changes.begin(), changes.end(), "eh 胩, not 鼐"), changes.end());
 
@@ -314,7 +325,9 @@ TEST(DataLevelTwo, GridGivesItsSlotsAndTheDisplacedCharactersChangeClass) {
         EXPECT_FALSE(ApplyLevelTwoTable(t, bad, changes, error));
         EXPECT_FALSE(error.empty());
     }
-    for (const char* text : {"e\t胩\n", "e\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\ne\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\n",
+    for (const char* text : {"e\t胩\n",
+                             "e\t〇〇〇〇〇胩〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇\ne\t〇〇〇〇〇〇〇〇〇〇〇〇〇〇〇"
+                             "〇〇〇〇〇〇〇〇〇〇\n",
                              "ee\t〇\n"}) {
         std::istringstream bad(text);
         EXPECT_FALSE(ParseLevelTwoTable(bad, grid, error)) << text;
@@ -351,16 +364,16 @@ TEST(DataSplits, ReadsLinesAndNamesTheBadOne) {
     EXPECT_TRUE(out["国"].strokeRuns.empty());
 
     const char* bad[] = {
-        "的\trqyy\t白 勹 丶\trqy\n",             // four fields
-        "的的\trqyy\t白 勹 丶\trqy\tverified\n",  // two characters
-        "的\trqyy\t白勹 丶\trq\tverified\n",      // a root of two glyphs
-        "的\trqyy\t白 勹 丶\trq\tverified\n",     // too few keys
-        "的\trqyy\t白 勹 丶\trqz\tverified\n",    // not a key
-        "的\trqyy\t白 勹 丶\trqy\tmaybe\n",       // unknown status
-        "的\trqyy\t\t\tverified\n",              // no roots
+        "的\trqyy\t白 勹 丶\trqy\n",                         // four fields
+        "的的\trqyy\t白 勹 丶\trqy\tverified\n",             // two characters
+        "的\trqyy\t白勹 丶\trq\tverified\n",                 // a root of two glyphs
+        "的\trqyy\t白 勹 丶\trq\tverified\n",                // too few keys
+        "的\trqyy\t白 勹 丶\trqz\tverified\n",               // not a key
+        "的\trqyy\t白 勹 丶\trqy\tmaybe\n",                  // unknown status
+        "的\trqyy\t\t\tverified\n",                          // no roots
         "的\trqyy\t白 勹 丶\trqy\tverified\t32511 35\n",     // a run short
         "的\trqyy\t白 勹 丶\trqy\tverified\t32511 35 4a\n",  // not a stroke digit
-        "的\trqyy\t白 勹 丶\trqy\tverified\t-\textra\n",    // seven fields
+        "的\trqyy\t白 勹 丶\trqy\tverified\t-\textra\n",     // seven fields
     };
     for (const char* line : bad) {
         std::istringstream in(std::string("汉\ticy\t氵 又\tic\tverified\n") + line);

@@ -53,13 +53,13 @@ TEST(StrokeOutlines, PathsAndMediansAreReadInPageUnits) {
 TEST(StrokeOutlines, MalformedDataIsRefused) {
     Outline o;
     const std::string cases[] = {
-        Json({{"L 1 2 Z", "[[1,2],[3,4]]"}}),                      // no M first
-        Json({{"M 1 2 X 3 4 Z", "[[1,2],[3,4]]"}}),                // unknown command
-        Json({{"M 1 2 Q 3 4 5 Z", "[[1,2],[3,4]]"}}),              // a number short
-        Json({{"M 1 2 L 3 4 Z", "[[1,2]]"}}),                      // a median of one point
-        "{\"strokes\":[\"M 1 2 L 3 4 Z\"],\"medians\":[]}",        // medians do not match
-        "{\"medians\":[[[1,2],[3,4]]]}",                           // no strokes
-        "{\"strokes\":[\"M 1 2 L 3 4 Z\"",                         // cut short
+        Json({{"L 1 2 Z", "[[1,2],[3,4]]"}}),                // no M first
+        Json({{"M 1 2 X 3 4 Z", "[[1,2],[3,4]]"}}),          // unknown command
+        Json({{"M 1 2 Q 3 4 5 Z", "[[1,2],[3,4]]"}}),        // a number short
+        Json({{"M 1 2 L 3 4 Z", "[[1,2]]"}}),                // a median of one point
+        "{\"strokes\":[\"M 1 2 L 3 4 Z\"],\"medians\":[]}",  // medians do not match
+        "{\"medians\":[[[1,2],[3,4]]]}",                     // no strokes
+        "{\"strokes\":[\"M 1 2 L 3 4 Z\"",                   // cut short
         "",
     };
     for (const std::string& json : cases) EXPECT_FALSE(ParseOutline(json, o)) << json;

@@ -21,7 +21,8 @@ Fonts& TestFonts() {
     static Fonts fonts = [] {
         Fonts f;
         std::string error;
-        EXPECT_TRUE(LoadFonts(QINGHE_TEST_KAI_FONT, QINGHE_TEST_FALLBACK_FONT, QINGHE_TEST_CODE_FONT, f, error)) << error;
+        EXPECT_TRUE(LoadFonts(QINGHE_TEST_KAI_FONT, QINGHE_TEST_FALLBACK_FONT, QINGHE_TEST_CODE_FONT, f, error))
+            << error;
         return f;
     }();
     return fonts;
@@ -127,16 +128,26 @@ TEST(DataPicture, LettersThatAreNoRootGetMarks) {
         std::vector<std::string> glyphs;
         int structure;  // of the identification mark, if any
     } cases[] = {
-        {{"定", "pghu", {"宀", "一", "龰"}, "pgh", false, {}}, {K::Root, K::Root, K::Root, K::Identification},
-         {"宀", "一", "龰", "丶"}, 2},
+        {{"定", "pghu", {"宀", "一", "龰"}, "pgh", false, {}},
+         {K::Root, K::Root, K::Root, K::Identification},
+         {"宀", "一", "龰", "丶"},
+         2},
         {{"汉", "icy", {"氵", "又"}, "ic", false, {}}, {K::Root, K::Root, K::Identification}, {"氵", "又", "丶"}, 1},
         {{"困", "lsi", {"囗", "木"}, "ls", false, {}}, {K::Root, K::Root, K::Identification}, {"囗", "木", "丶"}, 3},
-        {{"五", "gghg", {"五"}, "g", false, {}}, {K::Root, K::Stroke, K::Stroke, K::Stroke}, {"五", "一", "丨", "一"}, 0},
+        {{"五", "gghg", {"五"}, "g", false, {}},
+         {K::Root, K::Stroke, K::Stroke, K::Stroke},
+         {"五", "一", "丨", "一"},
+         0},
         {{"十", "fgh", {"十"}, "f", false, {}}, {K::Root, K::Stroke, K::Stroke}, {"十", "一", "丨"}, 0},
         {{"一", "ggll", {"一"}, "g", false, {}}, {K::Root, K::Stroke, K::Filler, K::Filler}, {"一", "一", "", ""}, 0},
-        {{"工", "aaaa", {"工"}, "a", false, {}}, {K::Root, K::KeyName, K::KeyName, K::KeyName}, {"工", "工", "工", "工"}, 0},
-        {{"麓", "ssyx", {"木", "木", "广", "コ", "丨", "二", "比"}, "ssynhfx", false, {}}, std::vector<K>(7, K::Root),
-         {"木", "木", "广", "コ", "丨", "二", "比"}, 0},
+        {{"工", "aaaa", {"工"}, "a", false, {}},
+         {K::Root, K::KeyName, K::KeyName, K::KeyName},
+         {"工", "工", "工", "工"},
+         0},
+        {{"麓", "ssyx", {"木", "木", "广", "コ", "丨", "二", "比"}, "ssynhfx", false, {}},
+         std::vector<K>(7, K::Root),
+         {"木", "木", "广", "コ", "丨", "二", "比"},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.split.character);
@@ -180,13 +191,13 @@ TEST(DataPicture, EveryRootTileHasInk) {
 TEST(DataPicture, RootArtCutsMissingRootsFromOutlines) {
     // Two strokes each for the two roots; unclear medians leave the kinds open.
     Outline outline;
-    ASSERT_TRUE(ParseOutline("{\"strokes\":[\"M 100 800 L 300 800 L 300 600 Z\",\"M 100 500 L 300 500 L 300 300 Z\","
-                             "\"M 600 800 L 900 800 L 900 600 Z\",\"M 600 500 L 900 500 L 900 300 Z\"],"
-                             "\"medians\":[[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]]]}",
-                             outline));
-    const std::map<std::string, Split> splits = {
-        {"京", {"京", "yiu", {"亠口", "小"}, "yi", false, {"12", "34"}}},
-        {"亭", {"亭", "ypsj", {"亠口", "冖", "丁"}, "yps", false, {}}}};
+    ASSERT_TRUE(
+        ParseOutline("{\"strokes\":[\"M 100 800 L 300 800 L 300 600 Z\",\"M 100 500 L 300 500 L 300 300 Z\","
+                     "\"M 600 800 L 900 800 L 900 600 Z\",\"M 600 500 L 900 500 L 900 300 Z\"],"
+                     "\"medians\":[[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]],[[0,0],[0,0]]]}",
+                     outline));
+    const std::map<std::string, Split> splits = {{"京", {"京", "yiu", {"亠口", "小"}, "yi", false, {"12", "34"}}},
+                                                 {"亭", {"亭", "ypsj", {"亠口", "冖", "丁"}, "yps", false, {}}}};
     const std::map<std::string, Outline> outlines = {{"京", outline}};
     RootArt art;
     art.Build(splits, outlines, TestFonts());
@@ -240,12 +251,12 @@ TEST(DataPicture, StandInRootShowsOnlyItsOwnStrokes) {
     EXPECT_EQ(withOutline.StandInCut("豸")->path.boundingRect().toRect(), QRect(100, 750, 824, 150));  // y down
     EXPECT_EQ(withOutline.StandInCut("爫"), nullptr);  // all four of its strokes: its own glyph
 
-    const auto render = [&](const std::string& ch, const Split& split, const Outline* o, const RootArt& art,
-                            PictureStats& stats) {
-        PictureSpec spec{ch, split.fullCode, "", "", "", &split, o, &art};
-        if (o) spec.strokes = strokeTable.at(ch);
-        return RenderPicture(spec, TestFonts(), &stats);
-    };
+    const auto render =
+        [&](const std::string& ch, const Split& split, const Outline* o, const RootArt& art, PictureStats& stats) {
+            PictureSpec spec{ch, split.fullCode, "", "", "", &split, o, &art};
+            if (o) spec.strokes = strokeTable.at(ch);
+            return RenderPicture(spec, TestFonts(), &stats);
+        };
     // Three tiles for 豸 (two roots and the identification letter), four for 豹.
     const QRect zhiTile(44, 59, 22, 22), baoTile(31, 59, 22, 22), zhiTop(18, 59, 22, 22);
     PictureStats wholeStats, ownStats, borrowedStats, uncountedStats;
@@ -279,8 +290,12 @@ TEST(DataPicture, StandInRootShowsOnlyItsOwnStrokes) {
 // picture: two rows, then three, never narrower tiles.
 TEST(DataPicture, LongSplitsKeepTheirRootsFullSize) {
     const auto inkPerRoot = [](int n, int& rows) {
-        Split s{"麝", "ynjf", std::vector<std::string>(static_cast<size_t>(n), "口"), std::string(static_cast<size_t>(n), 'k'),
-                false, {}};
+        Split s{"麝",
+                "ynjf",
+                std::vector<std::string>(static_cast<size_t>(n), "口"),
+                std::string(static_cast<size_t>(n), 'k'),
+                false,
+                {}};
         PictureStats stats;
         const QImage img = RenderPicture({"麝", "ynjf", "", "", "", &s, nullptr}, TestFonts(), &stats);
         rows = stats.rows;
@@ -307,10 +322,11 @@ TEST(DataPicture, StrokesTakeTheColourOfTheirRoot) {
     // Two roots of one stroke each: a bar on the left (i, zone 4), one on the right (c, zone 5).
     const Split split{"汉", "icy", {"氵", "又"}, "ic", false, {"2", "2"}};
     Outline outline;
-    ASSERT_TRUE(ParseOutline("{\"strokes\":[\"M 150 850 L 400 850 L 400 -50 L 150 -50 Z\","
-                             "\"M 620 850 L 870 850 L 870 -50 L 620 -50 Z\"],"
-                             "\"medians\":[[[275,850],[275,400],[275,-50]],[[745,850],[745,400],[745,-50]]]}",
-                             outline));
+    ASSERT_TRUE(
+        ParseOutline("{\"strokes\":[\"M 150 850 L 400 850 L 400 -50 L 150 -50 Z\","
+                     "\"M 620 850 L 870 850 L 870 -50 L 620 -50 Z\"],"
+                     "\"medians\":[[[275,850],[275,400],[275,-50]],[[745,850],[745,400],[745,-50]]]}",
+                     outline));
     ASSERT_TRUE(OutlineFitsSplit(outline, split));
     const QImage coloured = RenderPicture({"汉", "icy", "", "ic", "", &split, &outline}, TestFonts());
     // The character's square: 52 pixels at (29, 2).
@@ -336,8 +352,8 @@ TEST(DataPicture, OutlineMayOrderARootsOwnStrokesDifferently) {
         std::string json = "{\"strokes\":[", medians = "\"medians\":[";
         for (const char* k = kinds; *k; ++k) {
             json += std::string(k == kinds ? "" : ",") + "\"M 0 0 L 10 0 L 10 10 Z\"";
-            medians += std::string(k == kinds ? "" : ",") +
-                       (*k == '1' ? "[[100,500],[900,500]]" : "[[500,900],[500,100]]");
+            medians +=
+                std::string(k == kinds ? "" : ",") + (*k == '1' ? "[[100,500],[900,500]]" : "[[500,900],[500,100]]");
         }
         Outline o;
         EXPECT_TRUE(ParseOutline(json + "]," + medians + "]}", o));
@@ -363,12 +379,11 @@ TEST(DataPicture, InterleavedRootsColourEachStrokeByItsRoot) {
         const std::string mLeft = "[[175,850],[175,-50]]", mMiddle = "[[420,450],[600,450]]",
                           mRight = "[[845,850],[845,-50]]";
         Outline o;
-        EXPECT_TRUE(ParseOutline(
-            middleLast ? "{\"strokes\":[" + left + "," + right + "," + middle + "],\"medians\":[" + mLeft + "," +
-                             mRight + "," + mMiddle + "]}"
-                       : "{\"strokes\":[" + left + "," + middle + "," + right + "],\"medians\":[" + mLeft + "," +
-                             mMiddle + "," + mRight + "]}",
-            o));
+        EXPECT_TRUE(ParseOutline(middleLast ? "{\"strokes\":[" + left + "," + right + "," + middle + "],\"medians\":[" +
+                                                  mLeft + "," + mRight + "," + mMiddle + "]}"
+                                            : "{\"strokes\":[" + left + "," + middle + "," + right + "],\"medians\":[" +
+                                                  mLeft + "," + mMiddle + "," + mRight + "]}",
+                                 o));
         return o;
     };
     const Outline inOrder = outline(false);

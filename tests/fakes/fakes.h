@@ -56,8 +56,8 @@ public:
     std::map<std::string, int> timerStarts;  // how often a timer was (re)started
     std::string focus;
     std::map<int, std::string> panes;
-    std::map<std::string, std::vector<CanvasOp>> canvas;  // ops since (and including) the last clear
-    std::map<std::string, long> canvasOps;                // every op ever, per canvas
+    std::map<std::string, std::vector<CanvasOp>> canvas;        // ops since (and including) the last clear
+    std::map<std::string, long> canvasOps;                      // every op ever, per canvas
     std::vector<std::pair<std::string, std::string>> messages;  // text, caption
     int beeps = 0;
     std::string title = "";
@@ -104,7 +104,9 @@ public:
     void drawLine(const platform::Ctl& c, int x1, int y1, int x2, int y2) override {
         record(c, {CanvasOp::Line, "", x1, y1, x2, y2});
     }
-    void writeText(const platform::Ctl& c, const std::string& t) override { record(c, {CanvasOp::Text, t, 0, 0, 0, 0}); }
+    void writeText(const platform::Ctl& c, const std::string& t) override {
+        record(c, {CanvasOp::Text, t, 0, 0, 0, 0});
+    }
     void record(const platform::Ctl& c, CanvasOp op) {
         canvas[Key(c)].push_back(std::move(op));
         ++canvasOps[Key(c)];

@@ -36,7 +36,9 @@ protected:
                                "CREATE TABLE CharCodeTable(Character TEXT, ShortCode1 TEXT, ShortCode2 TEXT,"
                                " ShortCode3 TEXT, FullCode TEXT);"
                                "INSERT INTO CharCodeTable VALUES('经','','xc','xca','xcag');",
-                               nullptr, nullptr, nullptr),
+                               nullptr,
+                               nullptr,
+                               nullptr),
                   SQLITE_OK);
         sqlite3_close(db);
         state_.ProgramDir = gbk::FromUtf8(dir_.string()) + "/";
@@ -53,7 +55,8 @@ protected:
         auto* bar = toolkit_.widget(ui::main::kStatusBar);
         const auto labels = bar->findChildren<QLabel*>();
         for (QLabel* l : labels)
-            if (l->accessibleDescription() == QString("状态条1 pane %1").arg(i)) return gbk::FromUtf8(l->text().toStdString());
+            if (l->accessibleDescription() == QString("状态条1 pane %1").arg(i))
+                return gbk::FromUtf8(l->text().toStdString());
         return "?";
     }
 

@@ -124,7 +124,8 @@ TEST_F(CanvasTest, ClearRestoresEveryPixelAfterAnyDrawing) {
             {"vertical line", [&] { tk.drawLine(*canvas, 86, 10, 86, 73); }},
             {"line drawn backwards", [&] { tk.drawLine(*canvas, 200, 60, 120, 20); }},
             {"short line on the right edge", [&] { tk.drawLine(*canvas, wd - 1, 3, wd - 1, 8); }},
-            {"two lines of text", [&] {
+            {"two lines of text",
+             [&] {
                  tk.writeText(*canvas, gbk::G("请输入要查码的中文!"));
                  tk.writeText(*canvas, gbk::G("W_jgy"));
              }},
@@ -153,8 +154,14 @@ TEST_F(CanvasTest, RepeatedLinesGiveThePaintersPixels) {
     const QImage pristine = tk.canvasImage(kCanvasKeyboard);
     const QPen pen(kRed, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);  // 画板1's pen
     const QLine lines[] = {
-        {23, 10, 86, 10}, {23, 10, 23, 73}, {86, 73, 23, 73}, {100, 100, 160, 130},
-        {-5, 2, 30, 2},   {767, 0, 767, 231}, {5, 5, 5, 5},  {700, 200, 800, 260},
+        {23, 10, 86, 10},
+        {23, 10, 23, 73},
+        {86, 73, 23, 73},
+        {100, 100, 160, 130},
+        {-5, 2, 30, 2},
+        {767, 0, 767, 231},
+        {5, 5, 5, 5},
+        {700, 200, 800, 260},
         {-100000, 50, 100000, 50},  // far longer than any canvas: painted directly
     };
     for (const QLine& line : lines) {
@@ -186,7 +193,6 @@ TEST_F(CanvasTest, CanvasIsFoundByItsAccessibleName) {
     EXPECT_EQ(w("画板2")->geometry(), QRect(177, 11, 440, 112));
 }
 
-
 // ctest runs these once more at QT_SCALE_FACTOR 2 and 1.5. At 1x the screen shows
 // the canvas image itself; above it the chart comes from its 2x copy and lines
 // are stroked at the screen's resolution, while the image the program reads
@@ -198,9 +204,7 @@ protected:
         registered = platform::qt::Register2xPictures(QStringLiteral(QINGHE_TEST_APP_DIR));
         CanvasTest::SetUp();
     }
-    void TearDown() override {
-        QResource::unregisterResource(QStringLiteral(QINGHE_TEST_APP_DIR "/qinghe@2x.rcc"));
-    }
+    void TearDown() override { QResource::unregisterResource(QStringLiteral(QINGHE_TEST_APP_DIR "/qinghe@2x.rcc")); }
     bool registered = false;
 };
 
@@ -232,7 +236,8 @@ TEST_F(ScreenResolutionTest, KeyboardChartIsShownAtTheScreensResolution) {
             for (int y = 0; y < 230 * ratio; ++y) {
                 for (int x = 0; x < 768 * ratio; ++x) {
                     const QRgb a = pristine.pixel(x, y), b = other.pixel(x, y);
-                    sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                    sum +=
+                        std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
                 }
             }
             return sum;

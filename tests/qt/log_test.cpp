@@ -58,8 +58,8 @@ protected:
     static std::string G(const std::string& utf8Path) { return gbk::FromUtf8(utf8Path); }
 
     // Exactly one line, on category, naming the file and the reason.
-    static void expectOneLine(const std::vector<std::string>& got, const std::string& category,
-                              const std::string& file, const std::string& reason, const char* what) {
+    static void expectOneLine(const std::vector<std::string>& got, const std::string& category, const std::string& file,
+                              const std::string& reason, const char* what) {
         ASSERT_EQ(got.size(), 1u) << what;
         EXPECT_EQ(got[0].rfind(category + ": ", 0), 0u) << what << ": " << got[0];
         EXPECT_NE(got[0].find(file), std::string::npos) << what << ": " << got[0];
@@ -98,7 +98,9 @@ TEST_F(LogTest, PicturesSayWhichFileAndWhyTheyGaveNoPicture) {
         {"png chunks", make("块.wgph", chunks), "work bound exceeded: more than 65536 PNG chunks"},
         {"decoder error", make("坏.wgph", pngBody), "decoder error"},
         {"cut short", make("半.wgph", scans.substr(0, 12)), "cut short"},
-        {"foreign format", make("图.wgph", "<svg xmlns='http://www.w3.org/2000/svg'/>"), "not one of the diagram formats"},
+        {"foreign format",
+         make("图.wgph", "<svg xmlns='http://www.w3.org/2000/svg'/>"),
+         "not one of the diagram formats"},
     };
     LogCapture log("qinghe.pictures=true");
     for (const auto& c : cases) {

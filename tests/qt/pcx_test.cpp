@@ -31,14 +31,17 @@ std::vector<LayoutCase> layoutCases() {
     std::vector<LayoutCase> cases;
     // 8 bit, 256-colour palette at the end; the run 0xC3 (three times 1) runs on
     // from the end of line 0 into line 1.
-    cases.push_back({"8-bit palette", pcx({8, 1, 3, 2, 4}, {0x01, 0x01, 0xC3, 0x01, 0x03, 0x02, 0x00}, {}, pal4),
-                     3, 2, {R, R, R, R, B, G}});
+    cases.push_back({"8-bit palette",
+                     pcx({8, 1, 3, 2, 4}, {0x01, 0x01, 0xC3, 0x01, 0x03, 0x02, 0x00}, {}, pal4),
+                     3,
+                     2,
+                     {R, R, R, R, B, G}});
     // 24 bit: three planes R, G, B per line.
-    cases.push_back({"24-bit planar", pcx({8, 3, 2, 1, 2}, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}), 2, 1,
-                     {0xFF103050, 0xFF204060}});
+    cases.push_back(
+        {"24-bit planar", pcx({8, 3, 2, 1, 2}, {0x10, 0x20, 0x30, 0x40, 0x50, 0x60}), 2, 1, {0xFF103050, 0xFF204060}});
     // 1 bit mono with an empty header palette: black and white; bytes >= 0xC0 need a run.
-    cases.push_back({"1-bit mono", pcx({1, 1, 10, 1, 2}, {0xC1, 0xA0, 0xC1, 0x40}), 10, 1,
-                     {W, K, W, K, K, K, K, K, K, W}});
+    cases.push_back(
+        {"1-bit mono", pcx({1, 1, 10, 1, 2}, {0xC1, 0xA0, 0xC1, 0x40}), 10, 1, {W, K, W, K, K, K, K, K, K, W}});
     // 4 bit, one plane, header palette: two pixels per byte, high nibble first.
     cases.push_back({"4-bit packed", pcx({4, 1, 3, 1, 2}, {0x12, 0x30}, pal4), 3, 1, {R, G, B}});
     // 2 bit, one plane: four pixels per byte.
@@ -47,7 +50,10 @@ std::vector<LayoutCase> layoutCases() {
     // Pixel 0 has planes 0 and 2 set (index 5), pixel 1 planes 1 and 2 (index 6).
     PcxSpec ega{1, 4, 2, 1, 2};
     ega.encoding = 0;
-    cases.push_back({"EGA planar", pcx(ega, {0x80, 0x00, 0x40, 0x00, 0xC0, 0x00, 0x00, 0x00}, pal16), 2, 1,
+    cases.push_back({"EGA planar",
+                     pcx(ega, {0x80, 0x00, 0x40, 0x00, 0xC0, 0x00, 0x00, 0x00}, pal16),
+                     2,
+                     1,
                      {0xFF000000u | (80u << 16) | (175u << 8) | 5u, 0xFF000000u | (96u << 16) | (159u << 8) | 6u}});
     return cases;
 }

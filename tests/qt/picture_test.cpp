@@ -42,8 +42,11 @@ std::string le32(uint32_t v) { return le16(static_cast<int>(v & 0xFFFF)) + le16(
 // A 1 x 1 GIF whose only pixel has palette entry 0: red.
 std::string gif(const char* version) {
     std::string g = std::string("GIF") + version;
-    g += le16(1) + le16(1) + std::string("\x80\x00\x00", 3);   // global colour table of 2 entries
-    g += std::string("\xFF\x00\x00" "\x00\x00\xFF", 6);         // red, blue
+    g += le16(1) + le16(1) + std::string("\x80\x00\x00", 3);  // global colour table of 2 entries
+    g += std::string(
+        "\xFF\x00\x00"
+        "\x00\x00\xFF",
+        6);  // red, blue
     g += std::string("\x2C", 1) + le16(0) + le16(0) + le16(1) + le16(1) + std::string("\x00", 1);
     g += std::string("\x02\x02\x44\x01\x00", 5);  // LZW: clear, 0, end
     g += ";";
@@ -55,10 +58,9 @@ std::string cursor() {
     std::string c = le16(0) + le16(2) + le16(1);
     const uint32_t dibSize = 40 + 16 + 8;
     c += std::string("\x02\x02\x00\x00", 4) + le16(1) + le16(1) + le32(dibSize) + le32(22);  // hot spot (1, 1)
-    c += le32(40) + le32(2) + le32(4) + le16(1) + le16(32) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) +
-         le32(0);
+    c += le32(40) + le32(2) + le32(4) + le16(1) + le16(32) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0) + le32(0);
     for (int i = 0; i < 4; ++i) c += std::string("\x00\xFF\x00\xFF", 4);  // BGRA
-    c += std::string(8, '\0');                                          // AND mask, rows of 32 bits
+    c += std::string(8, '\0');                                            // AND mask, rows of 32 bits
     return c;
 }
 
@@ -158,7 +160,7 @@ TEST_F(PictureTest, BrokenForeignAndOversizedFilesGiveNoPicture) {
 TEST_F(PictureTest, PathsThatNameNoFileGiveNoPicture) {
     EXPECT_EQ(tk.loadPicture(""), nullptr);
     EXPECT_EQ(tk.loadPicture(gbk::FromUtf8(dir.filePath("缺.wgph").toStdString())), nullptr);
-    EXPECT_EQ(tk.loadPicture("/tmp/\xFF\xFF.wgph"), nullptr);  // not GBK: no such name on disk
+    EXPECT_EQ(tk.loadPicture("/tmp/\xFF\xFF.wgph"), nullptr);                     // not GBK: no such name on disk
     EXPECT_EQ(tk.loadPicture(gbk::FromUtf8(dir.path().toStdString())), nullptr);  // a folder
 }
 

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QThread>
 #include <QTextLayout>
+#include <QThread>
 #include <QTimer>
 #include <map>
 #include <thread>
@@ -114,7 +114,8 @@ std::map<QString, QString> FacesOf(const QFont& font, const QString& text) {
 TEST_F(MainWindowLayout, CodesInALatinFaceChineseInTheSongFace) {
     const auto faces = FacesOf(w("标签1")->font(), Q("全码汉字lx1Ii"));
     for (const char* latin : {"l", "x", "1", "I", "i"}) EXPECT_EQ(faces.at(Q(latin)), Q("dejavu sans")) << latin;
-    for (const char* chinese : {"全", "码", "汉", "字"}) EXPECT_EQ(faces.at(Q(chinese)), Q("ar pl uming cn")) << chinese;
+    for (const char* chinese : {"全", "码", "汉", "字"})
+        EXPECT_EQ(faces.at(Q(chinese)), Q("ar pl uming cn")) << chinese;
     EXPECT_EQ(FacesOf(w("编辑框1")->font(), Q("lx")).at(Q("l")), Q("dejavu sans"));
     // Item and captions stay as they were.
     EXPECT_EQ(FacesOf(w("标签2")->font(), Q("累")).at(Q("累")), Q("ar pl ukai cn"));
@@ -172,9 +173,7 @@ TEST_F(MainWindowLayout, ScreenReaderRoles) {
 }
 
 TEST_F(MainWindowLayout, StatusBarPanes) {
-    auto pane = [this](int i) {
-        return main->findChild<QLabel*>(QStringLiteral("状态条1 pane %1").arg(i));
-    };
+    auto pane = [this](int i) { return main->findChild<QLabel*>(QStringLiteral("状态条1 pane %1").arg(i)); };
     const int lefts[] = {0, 100, 250, 450}, widths[] = {100, 150, 200, 350};
     for (int i = 0; i < 4; ++i) {
         ASSERT_NE(pane(i), nullptr);

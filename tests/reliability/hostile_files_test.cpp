@@ -138,9 +138,11 @@ TEST_F(FolderNames, TheProgramReadsItsOwnFolderWhateverItsName) {
         fillProgramFolder(program, "学习中心", "khkk");
         const std::string exe = program + "/qinghe_session";
         fs::copy_file(SESSION_EXE, exe, fs::copy_options::overwrite_existing);
-        const ChildRun run =
-            Spawn({exe}, {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=" + root.path()},
-                  root / "session.out", 60 * kSlow, false);
+        const ChildRun run = Spawn({exe},
+                                   {"QT_QPA_PLATFORM=offscreen", "SDL_AUDIODRIVER=dummy", "HOME=" + root.path()},
+                                   root / "session.out",
+                                   60 * kSlow,
+                                   false);
         EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.out;
         EXPECT_EQ(run.out.find("FAIL"), std::string::npos) << run.out;
         EXPECT_NE(run.out.find(" - 学习中心\n"), std::string::npos) << run.out;

@@ -9,8 +9,8 @@
 #include <atomic>
 #include <thread>
 
-#include "support.h"
 #include "fakes/permission_bits.h"
+#include "support.h"
 
 namespace reliability {
 namespace {
@@ -135,23 +135,26 @@ TEST(UnreadableList, StartUpShowsAnEmptyListWithoutAMessage) {
         std::function<void(ProgramRig&, const std::string& list)> make;
     } cases[] = {
         {"a directory", [](ProgramRig&, const std::string& list) { fs::create_directories(list); }},
-        {"a path through a file", [](ProgramRig& rig, const std::string&) {
-             WriteFile(rig.utf8("常用字"), "not a folder");
-         }},
-        {"a dangling link", [](ProgramRig&, const std::string& list) {
+        {"a path through a file",
+         [](ProgramRig& rig, const std::string&) { WriteFile(rig.utf8("常用字"), "not a folder"); }},
+        {"a dangling link",
+         [](ProgramRig&, const std::string& list) {
              fs::create_directories(fs::path(list).parent_path());
              fs::create_symlink("missing.txt", list);
          }},
-        {"a link loop", [](ProgramRig&, const std::string& list) {
+        {"a link loop",
+         [](ProgramRig&, const std::string& list) {
              fs::create_directories(fs::path(list).parent_path());
              fs::create_symlink("1.txt", list);
          }},
-        {"a link to a device", [](ProgramRig&, const std::string& list) {
+        {"a link to a device",
+         [](ProgramRig&, const std::string& list) {
              fs::create_directories(fs::path(list).parent_path());
              fs::create_symlink("/dev/zero", list);
          }},
         {"an empty file", [](ProgramRig&, const std::string& list) { WriteFile(list, ""); }},
-        {"a NUL at the start", [](ProgramRig&, const std::string& list) { WriteFile(list, std::string("\0", 1) + G("中国")); }},
+        {"a NUL at the start",
+         [](ProgramRig&, const std::string& list) { WriteFile(list, std::string("\0", 1) + G("中国")); }},
     };
     for (const auto& c : cases) {
         ProgramRig rig;

@@ -59,8 +59,8 @@ protected:
         const std::string chars = G("中国人民工作");
         const std::string byMode[] = {"", chars, G("中国人民工作中"), G("中国人民工作"), G("中国人民工作中国")};
         for (const auto& list : practice::PracticeLists()) {
-            const std::string text = list.mode == 99 ? G("中国人民工作") + "\r\n" + G("人民工作") + "\r\n"
-                                                     : byMode[list.mode];
+            const std::string text =
+                list.mode == 99 ? G("中国人民工作") + "\r\n" + G("人民工作") + "\r\n" : byMode[list.mode];
             WriteFile(program + "/" + list.folder + "/" + list.file, text);
         }
         fs::create_directories(program + "/vorel");
@@ -91,9 +91,14 @@ protected:
 
 // The watch itself sees writes: without this the empty log would prove nothing.
 TEST_F(WritesNothing, TheWatchRecordsWrites) {
-    const ChildRun run = Spawn({"/bin/sh", "-c", "echo x > '" + program + "/x' && mv '" + program + "/x' '" + home +
-                                                "/y' && cat '" + program + "/data.edb' > /dev/null"},
-                          watchEnv(), root / "sh.out", 10, false);
+    const ChildRun run = Spawn({"/bin/sh",
+                                "-c",
+                                "echo x > '" + program + "/x' && mv '" + program + "/x' '" + home + "/y' && cat '" +
+                                    program + "/data.edb' > /dev/null"},
+                               watchEnv(),
+                               root / "sh.out",
+                               10,
+                               false);
     ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.out;
     const std::string seen = ReadFile(log);
     EXPECT_NE(seen.find(program + "/x"), std::string::npos) << seen;

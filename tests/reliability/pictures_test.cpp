@@ -53,7 +53,8 @@ std::string Encode(const QImage& image, const char* format) {
 // code before the code width would grow. Qt reads GIF but cannot write it.
 std::string Gif(const QImage& image) {
     std::string g = "GIF89a" + le16(image.width()) + le16(image.height()) + std::string("\xF7\x00\x00", 3);
-    for (int i = 0; i < 256; ++i) g += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(255 - i)};
+    for (int i = 0; i < 256; ++i)
+        g += std::string{static_cast<char>(i), static_cast<char>(i), static_cast<char>(255 - i)};
     g += "\x2C" + le16(0) + le16(0) + le16(image.width()) + le16(image.height()) + std::string("\x00\x08", 2);
     std::string lzw;
     uint32_t acc = 0;
@@ -178,8 +179,8 @@ std::string PngChunkBomb(int chunks) {
 std::string PngInterlacedLargest() {
     const uint32_t side = platform::pcx::kMaxSide;
     const int bytesPerPixel = 4;
-    static const int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                   {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    static const int pass[7][4] = {
+        {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     QByteArray raw;
     for (const auto& p : pass) {
         const uint32_t w = (side - p[0] + p[2] - 1) / p[2], h = (side - p[1] + p[3] - 1) / p[3];
@@ -232,10 +233,14 @@ TEST_F(PictureFiles, EveryCutGivesNoPictureOrTheWholePicture) {
         const char* what;
         std::string bytes;
     } cases[] = {
-        {"png", Encode(sample, "png")},          {"jpeg", Encode(sample, "jpeg")},
-        {"bmp", Encode(sample, "bmp")},          {"ico", Encode(sample, "ico")},
-        {"gif", Gif(sample)},                    {"pcx", Pcx(sample)},
-        {"png, interlaced", [&] {
+        {"png", Encode(sample, "png")},
+        {"jpeg", Encode(sample, "jpeg")},
+        {"bmp", Encode(sample, "bmp")},
+        {"ico", Encode(sample, "ico")},
+        {"gif", Gif(sample)},
+        {"pcx", Pcx(sample)},
+        {"png, interlaced",
+         [&] {
              QByteArray out;
              QBuffer buffer(&out);
              buffer.open(QIODevice::WriteOnly);

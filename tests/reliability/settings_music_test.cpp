@@ -51,7 +51,7 @@ TEST(SettingsFile, InAnotherEncodingGivesEmptySettingsAndTheBuiltInTitle) {
 TEST(SettingsFile, Utf8ValuesAreReadAsGbkBytes) {
     ProgramRig rig;
     const std::string title = "学习中心";  // UTF-8: 12 bytes that are not all GBK pairs
-    const std::string other = "\xE4\xB8";   // a UTF-8 sequence cut short
+    const std::string other = "\xE4\xB8";  // a UTF-8 sequence cut short
     WriteFile(rig.utf8(kSettings), G("[设置]\r\n标题=") + title + "\r\n" + G("其他=") + other + "\r\n");
     WriteFile(rig.listUtf8("按钮7"), G("中"));
     rig.start();

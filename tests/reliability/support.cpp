@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 
 #include <atomic>
-#include <thread>
 #include <cstdlib>
 #include <new>
+#include <thread>
 
 extern char** environ;
 

@@ -120,8 +120,12 @@ struct CodeRow {
 };
 inline const std::vector<CodeRow>& StandardRows() {
     static const std::vector<CodeRow> rows = {
-        {"中", "k", "kh", "khk", "khkk"}, {"国", "", "l", "lgy", "lgyi"}, {"人", "w", "", "", "wwww"},
-        {"民", "", "", "na", "nav"},       {"工", "a", "", "", "aaaa"},   {"作", "", "wt", "", "wthf"},
+        {"中", "k", "kh", "khk", "khkk"},
+        {"国", "", "l", "lgy", "lgyi"},
+        {"人", "w", "", "", "wwww"},
+        {"民", "", "", "na", "nav"},
+        {"工", "a", "", "", "aaaa"},
+        {"作", "", "wt", "", "wthf"},
     };
     return rows;
 }

@@ -30,23 +30,31 @@ TEST(ForeignTable, EveryItemAndLookupShowTheOpenFailure) {
         const char* what;
         std::function<void(const std::string& edb)> make;
     } cases[] = {
-        {"another program's database", [](const std::string& edb) {
-             ASSERT_EQ(RunSql(edb, "CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
-                                   "INSERT INTO moz_places VALUES(1, 'http://example.cn', 'x');"), "");
+        {"another program's database",
+         [](const std::string& edb) {
+             ASSERT_EQ(RunSql(edb,
+                              "CREATE TABLE moz_places(id INTEGER PRIMARY KEY, url TEXT, title TEXT);"
+                              "INSERT INTO moz_places VALUES(1, 'http://example.cn', 'x');"),
+                       "");
          }},
-        {"a table with too few fields", [](const std::string& edb) {
-             ASSERT_EQ(RunSql(edb, "CREATE TABLE CharCodeTable(Character TEXT, FullCode TEXT);"
-                                   "INSERT INTO CharCodeTable VALUES('中', 'khkk');"), "");
+        {"a table with too few fields",
+         [](const std::string& edb) {
+             ASSERT_EQ(RunSql(edb,
+                              "CREATE TABLE CharCodeTable(Character TEXT, FullCode TEXT);"
+                              "INSERT INTO CharCodeTable VALUES('中', 'khkk');"),
+                       "");
          }},
         {"a text file", [](const std::string& edb) { WriteFile(edb, "Character,FullCode\n中,khkk\n"); }},
         {"an empty file", [](const std::string& edb) { WriteFile(edb, ""); }},
-        {"random bytes", [](const std::string& edb) {
+        {"random bytes",
+         [](const std::string& edb) {
              std::string noise(4096, '\0');
              unsigned s = 7;
              for (char& c : noise) c = static_cast<char>((s = s * 1103515245u + 12345u) >> 16);
              WriteFile(edb, noise);
          }},
-        {"the first page of a table only", [](const std::string& edb) {
+        {"the first page of a table only",
+         [](const std::string& edb) {
              MakeTable(edb + ".full");
              WriteFile(edb, ReadFile(edb + ".full").substr(0, 100));
          }},
@@ -121,8 +129,9 @@ TEST(LockedTable, AnotherProcessHoldingItExclusivelyGivesTheOpenFailureQuickly) 
         sqlite3* db = nullptr;
         char ok = 'n';
         if (sqlite3_open(edb.c_str(), &db) == SQLITE_OK &&
-            sqlite3_exec(db, "BEGIN EXCLUSIVE; UPDATE CharCodeTable SET FullCode = FullCode;", nullptr, nullptr,
-                         nullptr) == SQLITE_OK)
+            sqlite3_exec(
+                db, "BEGIN EXCLUSIVE; UPDATE CharCodeTable SET FullCode = FullCode;", nullptr, nullptr, nullptr) ==
+                SQLITE_OK)
             ok = 'y';
         (void)!::write(locked[1], &ok, 1);
         char go;
@@ -197,12 +206,12 @@ TEST(TableSideFiles, AVisitLeavesTheFolderAsItWas) {
         std::function<void(const std::string& edb)> make;
     } cases[] = {
         {"rollback journal table", [](const std::string& edb) { MakeTable(edb); }},
-        {"WAL table, checkpointed", [](const std::string& edb) {
-             MakeTable(edb, StandardRows(), "PRAGMA journal_mode=WAL;");
-         }},
+        {"WAL table, checkpointed",
+         [](const std::string& edb) { MakeTable(edb, StandardRows(), "PRAGMA journal_mode=WAL;"); }},
         // A writer that ended without a checkpoint (a crash, or files copied as
         // they were) leaves its -wal behind; its commits are part of the table.
-        {"WAL table with a -wal left behind", [](const std::string& edb) {
+        {"WAL table with a -wal left behind",
+         [](const std::string& edb) {
              ASSERT_EQ(RunSql(edb + ".src", "PRAGMA journal_mode=WAL;"), "");
              sqlite3* db = nullptr;
              ASSERT_EQ(sqlite3_open((edb + ".src").c_str(), &db), SQLITE_OK);
@@ -211,7 +220,9 @@ TEST(TableSideFiles, AVisitLeavesTheFolderAsItWas) {
                           "CREATE TABLE CharCodeTable(Character TEXT, ShortCode1 TEXT, ShortCode2 TEXT,"
                           " ShortCode3 TEXT, FullCode TEXT);"
                           "INSERT INTO CharCodeTable VALUES('中','k','kh','khk','khkk');",
-                          nullptr, nullptr, nullptr);
+                          nullptr,
+                          nullptr,
+                          nullptr);
              fs::copy_file(edb + ".src", edb);
              fs::copy_file(edb + ".src-wal", edb + "-wal");
              sqlite3_close(db);
@@ -221,7 +232,8 @@ TEST(TableSideFiles, AVisitLeavesTheFolderAsItWas) {
          }},
         // The header's read version alone says WAL (byte 19 = 2, byte 18 = 1):
         // a damaged or hand-edited file, found by fuzz_table_store.
-        {"read version 2 in a rollback table", [](const std::string& edb) {
+        {"read version 2 in a rollback table",
+         [](const std::string& edb) {
              MakeTable(edb);
              std::string bytes = ReadFile(edb);
              bytes[19] = 2;

@@ -78,7 +78,7 @@ static void note(const char* call, int dirfd, const char* path) {
 static int writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }
 static int mode_writes(const char* mode) { return mode && strpbrk(mode, "wa+") != NULL; }
 
-#define NEXT(name, type)         \
+#define NEXT(name, type)            \
     static type next_##name = NULL; \
     if (!next_##name) next_##name = (type)dlsym(RTLD_NEXT, #name)
 #define NEXT_OF(name) NEXT(name, __typeof__(&name))
@@ -88,34 +88,34 @@ typedef int (*openat_fn)(int, const char*, int, ...);
 typedef int (*open2_fn)(const char*, int);
 typedef int (*openat2_fn)(int, const char*, int);
 
-#define OPEN_LIKE(name)                                      \
-    int name(const char* path, int flags, ...) {             \
-        mode_t mode = 0;                                     \
-        if (flags & (O_CREAT | O_TMPFILE)) {                 \
-            va_list ap;                                      \
-            va_start(ap, flags);                             \
-            mode = (mode_t)va_arg(ap, int);                  \
-            va_end(ap);                                      \
-        }                                                    \
-        if (writes(flags)) note(#name, AT_FDCWD, path);      \
-        NEXT(name, open_fn);                                 \
-        return next_##name(path, flags, mode);               \
+#define OPEN_LIKE(name)                                 \
+    int name(const char* path, int flags, ...) {        \
+        mode_t mode = 0;                                \
+        if (flags & (O_CREAT | O_TMPFILE)) {            \
+            va_list ap;                                 \
+            va_start(ap, flags);                        \
+            mode = (mode_t)va_arg(ap, int);             \
+            va_end(ap);                                 \
+        }                                               \
+        if (writes(flags)) note(#name, AT_FDCWD, path); \
+        NEXT(name, open_fn);                            \
+        return next_##name(path, flags, mode);          \
     }
 OPEN_LIKE(open)
 OPEN_LIKE(open64)
 
-#define OPENAT_LIKE(name)                                         \
-    int name(int dirfd, const char* path, int flags, ...) {       \
-        mode_t mode = 0;                                          \
-        if (flags & (O_CREAT | O_TMPFILE)) {                      \
-            va_list ap;                                           \
-            va_start(ap, flags);                                  \
-            mode = (mode_t)va_arg(ap, int);                       \
-            va_end(ap);                                           \
-        }                                                         \
-        if (writes(flags)) note(#name, dirfd, path);              \
-        NEXT(name, openat_fn);                                    \
-        return next_##name(dirfd, path, flags, mode);             \
+#define OPENAT_LIKE(name)                                   \
+    int name(int dirfd, const char* path, int flags, ...) { \
+        mode_t mode = 0;                                    \
+        if (flags & (O_CREAT | O_TMPFILE)) {                \
+            va_list ap;                                     \
+            va_start(ap, flags);                            \
+            mode = (mode_t)va_arg(ap, int);                 \
+            va_end(ap);                                     \
+        }                                                   \
+        if (writes(flags)) note(#name, dirfd, path);        \
+        NEXT(name, openat_fn);                              \
+        return next_##name(dirfd, path, flags, mode);       \
     }
 OPENAT_LIKE(openat)
 OPENAT_LIKE(openat64)

@@ -18,15 +18,15 @@
 #include <thread>
 #include <vector>
 
-#include "platform/gbk.h"
 #include "fakes/permission_bits.h"
+#include "platform/gbk.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using gbk::G;
 using platform::FieldEquals;
 using platform::sqlite::SqliteTableStore;
-using gbk::G;
 
 class TempDir {
 public:
@@ -55,8 +55,7 @@ private:
 class Writer {
 public:
     explicit Writer(const std::string& file) {
-        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
     }
     ~Writer() { sqlite3_close(db_); }
     int exec(const std::string& sql) {
@@ -92,7 +91,9 @@ const std::string kRecords =
     "INSERT INTO CharCodeTable VALUES('中 ','sp','','','sp');"
     "INSERT INTO CharCodeTable VALUES('中','k','kh','khk','khkk');"
     "INSERT INTO CharCodeTable VALUES('中','dup','','','dup');"
-    "INSERT INTO CharCodeTable VALUES('" + kBackslashChar + "','','','','tuxv');"
+    "INSERT INTO CharCodeTable VALUES('" +
+    kBackslashChar +
+    "','','','','tuxv');"
     "INSERT INTO CharCodeTable VALUES('A','','','','upper');"
     "INSERT INTO CharCodeTable VALUES('a','','','','lower');"
     "INSERT INTO CharCodeTable VALUES('人','w','','w' || char(0) || 'z','wwww ');";
@@ -138,16 +139,16 @@ TEST_P(Lookups, KeysInReverseRecordOrderWithinOneOpen) {
         std::string key;
         std::optional<std::string> fullCode;
     } cases[] = {
-        {G("人"), "wwww "},               // last record; trailing space kept
-        {"a", "lower"},                   // case-sensitive despite a NOCASE column
+        {G("人"), "wwww "},  // last record; trailing space kept
+        {"a", "lower"},      // case-sensitive despite a NOCASE column
         {"A", "upper"},
-        {G(kBackslashChar), "tuxv"},      // 0x5C trail byte survives both conversions
-        {G("中"), "khkk"},                // first of two records; the blob before it never matches
-        {G("中 "), "sp"},                 // trailing space is part of the key
-        {G("工"), "aaaa"},                // first record, after lookups further down
-        {G("木"), std::nullopt},          // absent
-        {"", std::nullopt},               // empty key, no empty Character
-        {"\x81", std::nullopt},           // lone lead byte: not GBK
+        {G(kBackslashChar), "tuxv"},                   // 0x5C trail byte survives both conversions
+        {G("中"), "khkk"},                             // first of two records; the blob before it never matches
+        {G("中 "), "sp"},                              // trailing space is part of the key
+        {G("工"), "aaaa"},                             // first record, after lookups further down
+        {G("木"), std::nullopt},                       // absent
+        {"", std::nullopt},                            // empty key, no empty Character
+        {"\x81", std::nullopt},                        // lone lead byte: not GBK
         {std::string("\xD6\xD0\0", 3), std::nullopt},  // NUL: no field read can hold one
     };
     for (const auto& c : cases) EXPECT_EQ(lookUp(c.key), c.fullCode) << gbk::ToUtf8(c.key);
@@ -235,8 +236,9 @@ TEST(SqliteTableStore, FieldsThatAreNotTextAreBroken) {
     TempDir dir;
     const std::string file = dir / "data.edb";
     // Columns without a declared type keep integers and reals as they are.
-    MakeDb(file, "CREATE TABLE CharCodeTable(Character TEXT, a, b, c, d);"
-                 "INSERT INTO CharCodeTable VALUES('中', NULL, 5, 1.5, X'6161');");
+    MakeDb(file,
+           "CREATE TABLE CharCodeTable(Character TEXT, a, b, c, d);"
+           "INSERT INTO CharCodeTable VALUES('中', NULL, 5, 1.5, X'6161');");
     SqliteTableStore store;
     ASSERT_TRUE(store.open(file));
     ASSERT_TRUE(store.find(FieldEquals{1, G("中")}));
@@ -267,38 +269,48 @@ TEST(SqliteTableStore, OpenFailsCleanly) {
     } cases[] = {
         {"empty path", [] { return std::string(); }},
         {"missing file", [&] { return dir / "missing.edb"; }},
-        {"text file", [&] {
+        {"text file",
+         [&] {
              std::ofstream(dir / "text.edb") << "Character,FullCode\n中,khkk\n";
              return dir / "text.edb";
          }},
-        {"zero-length file", [&] {
+        {"zero-length file",
+         [&] {
              std::ofstream(dir / "zero.edb");
              return dir / "zero.edb";
          }},
-        {"no table", [&] {
+        {"no table",
+         [&] {
              MakeDb(dir / "other.edb", "CREATE TABLE Other(a TEXT, b TEXT, c TEXT, d TEXT, e TEXT);");
              return dir / "other.edb";
          }},
-        {"four columns", [&] {
-             MakeDb(dir / "four.edb", "CREATE TABLE CharCodeTable(a TEXT, b TEXT, c TEXT, d TEXT);"
-                                      "INSERT INTO CharCodeTable VALUES('中','k','kh','khk');");
+        {"four columns",
+         [&] {
+             MakeDb(dir / "four.edb",
+                    "CREATE TABLE CharCodeTable(a TEXT, b TEXT, c TEXT, d TEXT);"
+                    "INSERT INTO CharCodeTable VALUES('中','k','kh','khk');");
              return dir / "four.edb";
          }},
-        {"view", [&] {
-             MakeDb(dir / "view.edb", "CREATE TABLE T(a TEXT, b TEXT, c TEXT, d TEXT, e TEXT);"
-                                      "CREATE VIEW CharCodeTable AS SELECT * FROM T;");
+        {"view",
+         [&] {
+             MakeDb(dir / "view.edb",
+                    "CREATE TABLE T(a TEXT, b TEXT, c TEXT, d TEXT, e TEXT);"
+                    "CREATE VIEW CharCodeTable AS SELECT * FROM T;");
              return dir / "view.edb";
          }},
-        {"without rowid", [&] {
+        {"without rowid",
+         [&] {
              MakeDb(dir / "norowid.edb",
                     "CREATE TABLE CharCodeTable(a TEXT PRIMARY KEY, b TEXT, c TEXT, d TEXT, e TEXT) WITHOUT ROWID;");
              return dir / "norowid.edb";
          }},
-        {"directory", [&] {
+        {"directory",
+         [&] {
              fs::create_directory(dir / "folder.edb");
              return dir / "folder.edb";
          }},
-        {"fifo", [&] {
+        {"fifo",
+         [&] {
              ::mkfifo((dir / "fifo.edb").c_str(), 0600);
              return dir / "fifo.edb";
          }},
@@ -460,7 +472,8 @@ TEST(SqliteTableStore, AKeptConnectionNeverHidesAChange) {
          },
          "new"},
         {"changed by a writer that has gone",
-         [](Fixture& f) { Writer(f.file).exec("UPDATE CharCodeTable SET FullCode = 'new'"); }, "new"},
+         [](Fixture& f) { Writer(f.file).exec("UPDATE CharCodeTable SET FullCode = 'new'"); },
+         "new"},
         // In WAL mode the change lives only in the -wal: the main file keeps its size and times.
         {"changed by a writer still at work",
          [](Fixture& f) {
@@ -538,7 +551,8 @@ TEST(SqliteTableStore, ALogSaysWhichFileAndWhyWhenSwitchedOn) {
     } cases[] = {
         {"not a database", [&] { std::ofstream(file, std::ios::trunc) << "garbage"; }, "file is not a database"},
         {"no table", [&] { MakeDb(file, "CREATE TABLE Other(a TEXT);"); }, "no such table: CharCodeTable"},
-        {"four columns", [&] { MakeDb(file, "CREATE TABLE CharCodeTable(a TEXT, b TEXT, c TEXT, d TEXT);"); },
+        {"four columns",
+         [&] { MakeDb(file, "CREATE TABLE CharCodeTable(a TEXT, b TEXT, c TEXT, d TEXT);"); },
          "CharCodeTable has 4 columns"},
         {"missing", [] {}, "No such file or directory"},
     };
@@ -625,8 +639,9 @@ TEST(SqliteTableStore, LeavesNoSideFiles) {
     for (const char* mode : {"DELETE", "WAL"}) {
         TempDir dir;
         const std::string file = dir / "data.edb";
-        MakeDb(file, std::string("PRAGMA journal_mode=") + mode + ";" + kSchema +
-                         "INSERT INTO CharCodeTable VALUES('中','k','kh','khk','khkk');");
+        MakeDb(file,
+               std::string("PRAGMA journal_mode=") + mode + ";" + kSchema +
+                   "INSERT INTO CharCodeTable VALUES('中','k','kh','khk','khkk');");
         ASSERT_EQ(dir.names(), std::set<std::string>{"data.edb"}) << mode;
 
         SqliteTableStore store;

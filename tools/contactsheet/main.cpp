@@ -34,13 +34,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (a == "--pictures" && hasValue) dir = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--out" && hasValue) out = QString::fromLocal8Bit(argv[++i]);
-        else if (a == "--columns" && hasValue) columns = std::atoi(argv[++i]);
-        else if (a == "--scale" && hasValue) scale = std::atoi(argv[++i]);
+        if (a == "--pictures" && hasValue)
+            dir = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--out" && hasValue)
+            out = QString::fromLocal8Bit(argv[++i]);
+        else if (a == "--columns" && hasValue)
+            columns = std::atoi(argv[++i]);
+        else if (a == "--scale" && hasValue)
+            scale = std::atoi(argv[++i]);
         else if (a == "-") {
             for (std::string line; std::getline(std::cin, line);) chars += QString::fromStdString(line);
-        } else if (!a.empty() && a[0] != '-') chars += QString::fromLocal8Bit(argv[i]);
+        } else if (!a.empty() && a[0] != '-')
+            chars += QString::fromLocal8Bit(argv[i]);
         else {
             Usage();
             return 2;
@@ -48,7 +53,8 @@ int main(int argc, char** argv) {
     }
     std::vector<QString> items;
     for (const uint cp : chars.toUcs4())
-        if (!QChar::isSpace(cp) && cp != ',') items.push_back(QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1));
+        if (!QChar::isSpace(cp) && cp != ',')
+            items.push_back(QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1));
     if (dir.isEmpty() || out.isEmpty() || items.empty() || columns < 1 || scale < 1 || scale > 8) {
         Usage();
         return 2;

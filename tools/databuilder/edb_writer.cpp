@@ -48,8 +48,8 @@ bool Fill(sqlite3* db, const CodeTable& table, std::string& error) {
         const std::string* fields[] = {&r.utf8, &r.shortCode1, &r.shortCode2, &r.shortCode3, &r.fullCode};
         for (int i = 0; i < 5; ++i) {
             // Empty short codes are stored as empty texts, never NULL.
-            sqlite3_bind_text(insert.get(), i + 1, fields[i]->c_str(), static_cast<int>(fields[i]->size()),
-                              SQLITE_STATIC);
+            sqlite3_bind_text(
+                insert.get(), i + 1, fields[i]->c_str(), static_cast<int>(fields[i]->size()), SQLITE_STATIC);
         }
         if (sqlite3_step(insert.get()) != SQLITE_DONE) {
             error = sqlite3_errmsg(db);

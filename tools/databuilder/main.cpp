@@ -8,8 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -74,23 +74,40 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         };
         std::string number;
         bool ok = true;
-        if (a == "--rime") ok = value(o.rime);
-        else if (a == "--unihan") ok = value(o.unihan);
-        else if (a == "--font") ok = value(o.font);
-        else if (a == "--code-font") ok = value(o.codeFont);
-        else if (a == "--fallback-font") ok = value(o.fallbackFont);
-        else if (a == "--latin-font") ok = value(o.latinFont);
-        else if (a == "--report") ok = value(o.report);
-        else if (a == "--roots") ok = value(o.roots);
-        else if (a == "--level2") ok = value(o.level2);
-        else if (a == "--splits") ok = value(o.splits);
-        else if (a == "--outlines") ok = value(o.outlines);
-        else if (a == "--strokes") ok = value(o.strokes);
-        else if (a == "--out") ok = value(o.out);
-        else if (a == "--no-pictures") o.noPictures = true;
-        else if (a == "--jobs" && (ok = value(number))) o.jobs = std::max(1, std::atoi(number.c_str()));
-        else if (a == "--max-words2" && (ok = value(number))) o.lists.maxWords2 = std::strtoul(number.c_str(), nullptr, 10);
-        else ok = false;
+        if (a == "--rime")
+            ok = value(o.rime);
+        else if (a == "--unihan")
+            ok = value(o.unihan);
+        else if (a == "--font")
+            ok = value(o.font);
+        else if (a == "--code-font")
+            ok = value(o.codeFont);
+        else if (a == "--fallback-font")
+            ok = value(o.fallbackFont);
+        else if (a == "--latin-font")
+            ok = value(o.latinFont);
+        else if (a == "--report")
+            ok = value(o.report);
+        else if (a == "--roots")
+            ok = value(o.roots);
+        else if (a == "--level2")
+            ok = value(o.level2);
+        else if (a == "--splits")
+            ok = value(o.splits);
+        else if (a == "--outlines")
+            ok = value(o.outlines);
+        else if (a == "--strokes")
+            ok = value(o.strokes);
+        else if (a == "--out")
+            ok = value(o.out);
+        else if (a == "--no-pictures")
+            o.noPictures = true;
+        else if (a == "--jobs" && (ok = value(number)))
+            o.jobs = std::max(1, std::atoi(number.c_str()));
+        else if (a == "--max-words2" && (ok = value(number)))
+            o.lists.maxWords2 = std::strtoul(number.c_str(), nullptr, 10);
+        else
+            ok = false;
         if (!ok) return false;
     }
     return !o.out.empty();
@@ -189,19 +206,33 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
         bySource[d.source].push_back(d.source == RootDrawing::Source::Outline ? root + "(" + d.from + ")" : root + " ");
     const auto pct = [&](size_t n) {
         char b[32];
-        std::snprintf(b, sizeof b, "%.1f%%", withSplit ? 100.0 * static_cast<double>(n) / static_cast<double>(withSplit) : 0.0);
+        std::snprintf(
+            b, sizeof b, "%.1f%%", withSplit ? 100.0 * static_cast<double>(n) / static_cast<double>(withSplit) : 0.0);
         return std::string(b);
     };
 
     char line[512];
-    std::snprintf(line, sizeof line,
+    std::snprintf(line,
+                  sizeof line,
                   "pictures: %zu; %zu with a split (%zu ties, %zu stroke-complete), %zu fallbacks; %zu coloured by "
                   "root (%s); %zu with an identification tile, %zu roots of their own; %zu in two rows, %zu in three; "
                   "stand-in roots: %zu tiles cut from the character's outline, %zu from the glyph's own, %zu whole; "
                   "%d blank tiles\n",
-                  specs.size(), withSplit, ties, strokeComplete, fallbacks.size() + otherCode.size(), r.coloured,
-                  pct(r.coloured).c_str(), identification, selfRoots, rows[2], rows[3], standInOwn, standInBorrowed,
-                  standInWhole.size(), r.blankTiles);
+                  specs.size(),
+                  withSplit,
+                  ties,
+                  strokeComplete,
+                  fallbacks.size() + otherCode.size(),
+                  r.coloured,
+                  pct(r.coloured).c_str(),
+                  identification,
+                  selfRoots,
+                  rows[2],
+                  rows[3],
+                  standInOwn,
+                  standInBorrowed,
+                  standInWhole.size(),
+                  r.blankTiles);
     r.brief = line;
 
     std::ostringstream md;
@@ -217,16 +248,15 @@ PictureReport Summarise(const std::vector<PictureSpec>& specs, const std::vector
        << "| strokes coloured by root | " << r.coloured << " (" << pct(r.coloured) << ") |\n"
        << "| with an identification-letter tile | " << identification << " |\n"
        << "| roots of their own (key and strokes on tiles) | " << selfRoots << " |\n"
-       << "| tiles in one row / two rows / three rows | " << rows[1] << " / " << rows[2] << " / " << rows[3]
-       << " |\n"
+       << "| tiles in one row / two rows / three rows | " << rows[1] << " / " << rows[2] << " / " << rows[3] << " |\n"
        << "| more tiles than fit at full size | " << small << " |\n"
        << "| stand-in root tiles (a glyph of more strokes than its root): cut from the character's outline / "
           "from the glyph's own outline / whole glyph | "
        << standInOwn << " / " << standInBorrowed << " / " << standInWhole.size() << " |\n"
        << "| blank tiles (must be 0) | " << r.blankTiles << " |\n\n";
     md << "## Roots that no face draws\n\n"
-       << "Cut from the outline of a character (in brackets): "
-       << Joined(bySource[RootDrawing::Source::Outline]) << "\n\n"
+       << "Cut from the outline of a character (in brackets): " << Joined(bySource[RootDrawing::Source::Outline])
+       << "\n\n"
        << "Shapes of our own: " << Joined(bySource[RootDrawing::Source::Shape]) << "\n\n"
        << "Not drawable: " << Joined(bySource[RootDrawing::Source::None]) << "\n\n";
     std::vector<std::string> ownCuts;
@@ -270,7 +300,8 @@ int main(int argc, char** argv) {
     }
     std::vector<TghEntry> tgh;
     {
-        if (!ReadMaybeBzip2(o.unihan, bytes)) return Fail("cannot read " + o.unihan + " (.bz2 files go through bzip2 -dc)");
+        if (!ReadMaybeBzip2(o.unihan, bytes))
+            return Fail("cannot read " + o.unihan + " (.bz2 files go through bzip2 -dc)");
         std::istringstream in(bytes);
         if (!ParseTgh(in, tgh, error)) return Fail(o.unihan + ": " + error);
         if (tgh.empty()) return Fail(o.unihan + " has no kTGH lines");
@@ -332,14 +363,16 @@ int main(int argc, char** argv) {
         Fonts fonts;
         if (!LoadFonts(o.font, o.fallbackFont, o.codeFont, fonts, error, o.latinFont)) return Fail(error);
         if (fonts.latin.isEmpty())
-            std::fprintf(stderr, "qinghe_databuilder: warning: no Latin face at %s: code letters come from %s\n",
-                         o.latinFont.c_str(), o.codeFont.c_str());
+            std::fprintf(stderr,
+                         "qinghe_databuilder: warning: no Latin face at %s: code letters come from %s\n",
+                         o.latinFont.c_str(),
+                         o.codeFont.c_str());
         std::vector<PictureSpec> specs;
         std::set<std::string> names;
         // Outlines of the characters whose split they fit: they colour the strokes
         // and give the strokes of roots that no face has. Stable addresses for the specs.
         std::map<std::string, Outline> outlines;
-        std::map<std::string, Split> used;  // the splits the pictures show
+        std::map<std::string, Split> used;               // the splits the pictures show
         std::map<std::string, std::string> usedStrokes;  // the stroke table's strokes of the coloured ones
         for (const std::string& ch : characters) {
             const CharRecord* r = table.find(ch);
@@ -384,8 +417,12 @@ int main(int argc, char** argv) {
         if (!missing.empty()) {
             std::string sample;
             for (size_t i = 0; i < missing.size() && i < 20; ++i) sample += missing[i];
-            std::fprintf(stderr, "qinghe_databuilder: note: %zu characters are not in the Kai face, drawn from the fallback face: %s%s\n",
-                         missing.size(), sample.c_str(), missing.size() > 20 ? "..." : "");
+            std::fprintf(stderr,
+                         "qinghe_databuilder: note: %zu characters are not in the Kai face, drawn from the fallback "
+                         "face: %s%s\n",
+                         missing.size(),
+                         sample.c_str(),
+                         missing.size() > 20 ? "..." : "");
         }
         const fs::path vorel = out / "vorel";
         fs::create_directories(vorel, ec);
@@ -407,17 +444,30 @@ int main(int argc, char** argv) {
                         " (no face, outline or shape of ours draws them)");
     }
 
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf(
         "data.edb %zu records; lists: level1 %zu level2 %zu level3 %zu full-only %zu key-names %zu common %zu "
         "uncommon %zu difficult %zu words2 %zu words3 %zu words4 %zu words5+ %zu; pictures %zu (%zu with roots, "
         "%zu of them with strokes coloured by root, %zu splits ignored for another code); %zu words left out for "
         "their codes; %.1f s\n",
-        table.records.size(), lists.level1.size(), lists.level2.size(), lists.level3.size(), lists.fullOnly.size(),
-        lists.keyNames.size(), lists.common.size(), lists.uncommon.size(), lists.difficult.size(),
-        lists.words2.size(), lists.words3.size(), lists.words4.size(), lists.wordsLong.size(),
-        o.noPictures ? size_t{0} : characters.size(), withRoots, coloured, splitMismatch, lists.ruleMismatches.size(),
+        table.records.size(),
+        lists.level1.size(),
+        lists.level2.size(),
+        lists.level3.size(),
+        lists.fullOnly.size(),
+        lists.keyNames.size(),
+        lists.common.size(),
+        lists.uncommon.size(),
+        lists.difficult.size(),
+        lists.words2.size(),
+        lists.words3.size(),
+        lists.words4.size(),
+        lists.wordsLong.size(),
+        o.noPictures ? size_t{0} : characters.size(),
+        withRoots,
+        coloured,
+        splitMismatch,
+        lists.ruleMismatches.size(),
         seconds);
     return 0;
 }

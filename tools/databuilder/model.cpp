@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/databuilder/model.h"
 
-
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -23,8 +22,8 @@ int ZoneOf(char key) {
 }
 
 bool ZoneLess(std::string_view a, std::string_view b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return ZoneRank(x) < ZoneRank(y); });
+    return std::lexicographical_compare(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return ZoneRank(x) < ZoneRank(y); });
 }
 
 namespace {
@@ -104,9 +103,8 @@ std::map<std::string, std::string> StrokeTable(const std::vector<SourceEntry>& e
 }
 
 size_t CodePointCount(std::string_view utf8) {
-    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 bool IsGb2312Hanzi(std::string_view gbk2) {
@@ -176,8 +174,9 @@ CodeTable DeriveCodeTable(const std::vector<SourceEntry>& entries) {
         r.weight = c.weight;
         table.records.push_back(std::move(r));
     }
-    std::sort(table.records.begin(), table.records.end(),
-              [](const CharRecord& a, const CharRecord& b) { return a.gbk < b.gbk; });
+    std::sort(table.records.begin(), table.records.end(), [](const CharRecord& a, const CharRecord& b) {
+        return a.gbk < b.gbk;
+    });
     for (size_t i = 0; i < table.records.size(); ++i) table.index.emplace(table.records[i].utf8, i);
 
     // Candidates for each short code, by level.
@@ -320,7 +319,8 @@ bool ApplyLevelTwoTable(CodeTable& table, const std::map<std::string, std::strin
             return false;
         }
         if (r->fullCode.compare(0, 2, code) != 0) {
-            error = "the level-two character " + ch + " has the full code " + r->fullCode + ", not one starting " + code;
+            error =
+                "the level-two character " + ch + " has the full code " + r->fullCode + ", not one starting " + code;
             return false;
         }
     }
@@ -334,8 +334,10 @@ bool ApplyLevelTwoTable(CodeTable& table, const std::map<std::string, std::strin
     }
     for (const auto& [code, ch] : grid) {
         const auto was = holder.find(code);
-        if (was == holder.end()) changes.push_back(code + " " + ch + ", not empty");
-        else if (was->second != ch) changes.push_back(code + " " + ch + ", not " + was->second);
+        if (was == holder.end())
+            changes.push_back(code + " " + ch + ", not empty");
+        else if (was->second != ch)
+            changes.push_back(code + " " + ch + ", not " + was->second);
     }
     return true;
 }
@@ -396,9 +398,11 @@ PracticeLists BuildLists(const CodeTable& table, const std::vector<SourceEntry>&
                          const std::vector<TghEntry>& tgh, const std::map<std::string, char>& rootKey,
                          const ListOptions& options) {
     PracticeLists lists;
-    lists.level1 = ByCode(table, [](const CharRecord& r) { return !r.shortCode1.empty(); }, &CharRecord::shortCode1);
+    lists.level1 = ByCode(
+        table, [](const CharRecord& r) { return !r.shortCode1.empty(); }, &CharRecord::shortCode1);
     lists.level2 = ByCode(
-        table, [](const CharRecord& r) { return r.shortCode1.empty() && !r.shortCode2.empty(); },
+        table,
+        [](const CharRecord& r) { return r.shortCode1.empty() && !r.shortCode2.empty(); },
         &CharRecord::shortCode2);
     lists.level3 = ByCode(
         table,
@@ -496,12 +500,18 @@ PracticeLists BuildLists(const CodeTable& table, const std::vector<SourceEntry>&
 std::vector<ListFile> ListFiles(const PracticeLists& l) {
     using namespace app::item_mode;
     return {
-        {"按码分类/1.txt", kCharacters, &l.level1},   {"按码分类/2.txt", kCharacters, &l.level2},
-        {"按码分类/3.txt", kCharacters, &l.level3},   {"按码分类/4.txt", kCharacters, &l.fullOnly},
-        {"键名字/1.txt", kCharacters, &l.keyNames},   {"常用字/1.txt", kCharacters, &l.common},
-        {"非常用字/1.txt", kCharacters, &l.uncommon}, {"疑难字/1.txt", kCharacters, &l.difficult},
-        {"两字词/1.txt", kWords2, &l.words2},         {"三字词/1.txt", kWords3, &l.words3},
-        {"四字词/1.txt", kWords4, &l.words4},         {"多字词/vorel.txt", kLongWords, &l.wordsLong},
+        {"按码分类/1.txt", kCharacters, &l.level1},
+        {"按码分类/2.txt", kCharacters, &l.level2},
+        {"按码分类/3.txt", kCharacters, &l.level3},
+        {"按码分类/4.txt", kCharacters, &l.fullOnly},
+        {"键名字/1.txt", kCharacters, &l.keyNames},
+        {"常用字/1.txt", kCharacters, &l.common},
+        {"非常用字/1.txt", kCharacters, &l.uncommon},
+        {"疑难字/1.txt", kCharacters, &l.difficult},
+        {"两字词/1.txt", kWords2, &l.words2},
+        {"三字词/1.txt", kWords3, &l.words3},
+        {"四字词/1.txt", kWords4, &l.words4},
+        {"多字词/vorel.txt", kLongWords, &l.wordsLong},
     };
 }
 
@@ -510,7 +520,9 @@ std::string EncodeList(const std::vector<std::string>& items, int mode) {
     for (const std::string& item : items) {
         const std::string bytes = TwoByteGbk(item);
         if (bytes.empty()) continue;
-        if (mode >= app::item_mode::kCharacters && mode <= app::item_mode::kWords4 && bytes.size() != static_cast<size_t>(2 * mode)) continue;
+        if (mode >= app::item_mode::kCharacters && mode <= app::item_mode::kWords4 &&
+            bytes.size() != static_cast<size_t>(2 * mode))
+            continue;
         out += bytes;
         if (mode == app::item_mode::kLongWords) out += "\r\n";
     }

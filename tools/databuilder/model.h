@@ -29,10 +29,10 @@ bool ZoneLess(std::string_view a, std::string_view b);
 
 // One entry of the source table, in file order.
 struct SourceEntry {
-    std::string text;   // UTF-8
+    std::string text;  // UTF-8
     std::string code;
     double weight = 0;
-    int line = 0;       // 1-based line in the source file
+    int line = 0;  // 1-based line in the source file
 };
 
 // Reads a dictionary whose header ends at a line "..." and whose entries are
@@ -65,7 +65,7 @@ struct CharRecord {
 };
 
 struct CodeTable {
-    std::vector<CharRecord> records;  // ascending GBK byte order = record order
+    std::vector<CharRecord> records;                // ascending GBK byte order = record order
     std::unordered_map<std::string, size_t> index;  // UTF-8 -> position in records
 
     const CharRecord* find(std::string_view utf8) const;

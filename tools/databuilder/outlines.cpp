@@ -76,11 +76,8 @@ bool ParsePath(const std::string& d, QPainterPath& path) {
             if (!numbers(6)) return false;
             path.cubicTo(Page(v[0], v[1]), Page(v[2], v[3]), Page(v[4], v[5]));
             break;
-        case 'Z':
-            path.closeSubpath();
-            break;
-        default:
-            return false;
+        case 'Z': path.closeSubpath(); break;
+        default: return false;
         }
     }
 }
@@ -177,12 +174,12 @@ char KindOf(const std::vector<QPointF>& median) {
     // Only clear directions count; slanted verticals, flat right-falling
     // strokes and dots in between are left open.
     const double angle = Angle(median.back() - median.front());
-    if (angle > -8 && angle < 35) return '1';        // right, or rising to the right
+    if (angle > -8 && angle < 35) return '1';  // right, or rising to the right
     // Straight down: a vertical, or a dot written downwards when it is short
     // (dots run to 180 units, few verticals are under 240).
     if (angle < -82 && angle > -98) return total < 200 ? 'd' : '2';
-    if (angle <= -125 && angle > -165) return '3';   // down to the left
-    if (angle <= -35 && angle >= -60) return '4';    // down to the right
+    if (angle <= -125 && angle > -165) return '3';  // down to the left
+    if (angle <= -35 && angle >= -60) return '4';   // down to the right
     return '?';
 }
 
@@ -202,10 +199,10 @@ std::string StrokeKinds(const Outline& outline) {
 
 bool KindFits(char kind, char digit) {
     switch (kind) {
-        case '?': return true;
-        case '5': return digit == '5' || digit == '2';  // a vertical with a long hook
-        case 'd': return digit == '2' || digit == '4';
-        default: return kind == digit;
+    case '?': return true;
+    case '5': return digit == '5' || digit == '2';  // a vertical with a long hook
+    case 'd': return digit == '2' || digit == '4';
+    default: return kind == digit;
     }
 }
 

@@ -14,8 +14,8 @@
 namespace databuilder {
 
 struct Outline {
-    std::vector<QPainterPath> strokes;             // page coordinates: x right, y down, 0..1024
-    std::vector<std::vector<QPointF>> medians;     // the same coordinates, one line per stroke
+    std::vector<QPainterPath> strokes;          // page coordinates: x right, y down, 0..1024
+    std::vector<std::vector<QPointF>> medians;  // the same coordinates, one line per stroke
 };
 
 // False on anything malformed: a command other than M L Q C Z, a number missing,

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QTransform>
-#include <algorithm>
 #include <QRawFont>
 #include <QStringList>
+#include <QTransform>
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <mutex>
@@ -91,7 +91,8 @@ struct Run {
 
 void DrawRuns(QPainter& p, const std::vector<Run>& runs, const Fonts& fonts, int pixelSize, const QRectF& box) {
     double width = 0;
-    for (const Run& r : runs) width += QFontMetricsF(MakeFont(fonts, false, pixelSize, r.bold)).horizontalAdvance(r.text);
+    for (const Run& r : runs)
+        width += QFontMetricsF(MakeFont(fonts, false, pixelSize, r.bold)).horizontalAdvance(r.text);
     double x = std::round(box.center().x() - width / 2);
     for (const Run& r : runs) {
         const QFont f = MakeFont(fonts, false, pixelSize, r.bold);
@@ -141,7 +142,8 @@ void DrawPlain(QPainter& p, const PictureSpec& item, const Fonts& fonts) {
 std::vector<int> StrokeRootsOf(const Split& split) {
     if (!split.strokeRoots.empty()) return split.strokeRoots;
     std::vector<int> roots;
-    for (size_t r = 0; r < split.strokeRuns.size(); ++r) roots.insert(roots.end(), split.strokeRuns[r].size(), static_cast<int>(r));
+    for (size_t r = 0; r < split.strokeRuns.size(); ++r)
+        roots.insert(roots.end(), split.strokeRuns[r].size(), static_cast<int>(r));
     return roots;
 }
 
@@ -187,12 +189,12 @@ const char* StrokeGlyph(int stroke) {
 
 int StrokeOfLetter(char letter) {
     switch (letter) {
-        case 'g': return 1;
-        case 'h': return 2;
-        case 't': return 3;
-        case 'y': return 4;
-        case 'n': return 5;
-        default: return 0;
+    case 'g': return 1;
+    case 'h': return 2;
+    case 't': return 3;
+    case 'y': return 4;
+    case 'n': return 5;
+    default: return 0;
     }
 }
 
@@ -308,8 +310,9 @@ int InkPixels(const QImage& img, const QRectF& box, const QColor& fill) {
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
             const QRgb c = img.pixel(x, y);
-            n += std::abs(qRed(c) - fill.red()) + std::abs(qGreen(c) - fill.green()) + std::abs(qBlue(c) - fill.blue()) >
-                 120;
+            n +=
+                std::abs(qRed(c) - fill.red()) + std::abs(qGreen(c) - fill.green()) + std::abs(qBlue(c) - fill.blue()) >
+                120;
         }
     return n;
 }
@@ -409,8 +412,12 @@ void DrawMark(QPainter& p, const Tile& t, const Fonts& fonts, const QRectF& box)
     DrawRuns(p, {{t.label, kMarkInk, false}}, fonts, 9, QRectF(box.left(), box.top() + 1, box.width(), 10));
     const QRectF below(box.left() + 1, box.top() + 11, box.width() - 2, box.height() - 12);
     if (t.kind == Tile::Kind::Identification) {
-        DrawCentred(p, QString::fromStdString(t.glyph), fonts, 11,
-                    QRectF(below.left(), below.top(), below.width() / 2, below.height()), kMarkInk);
+        DrawCentred(p,
+                    QString::fromStdString(t.glyph),
+                    fonts,
+                    11,
+                    QRectF(below.left(), below.top(), below.width() / 2, below.height()),
+                    kMarkInk);
         DrawStructure(p, t.structure, QRectF(below.center().x() + 1, below.top() + 2, 8, 8), kMarkInk);
     } else if (!t.glyph.empty()) {
         DrawCentred(p, QString::fromStdString(t.glyph), fonts, 11, below, kMarkInk);
@@ -429,12 +436,20 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
     const std::vector<int> strokeRoots = StrokeRootsOf(s);
     if (outlineFits) {
         const double size = std::min(l.character.width(), l.character.height());
-        DrawColouredStrokes(p, *item.outline, s, std::round(l.character.center().x() - size / 2),
-                            std::round(l.character.center().y() - size / 2), size);
+        DrawColouredStrokes(p,
+                            *item.outline,
+                            s,
+                            std::round(l.character.center().x() - size / 2),
+                            std::round(l.character.center().y() - size / 2),
+                            size);
         stats.coloured = true;
     } else {
-        DrawCentred(p, QString::fromStdString(item.character), fonts, static_cast<int>(l.character.height()),
-                    l.character, kCharInk);
+        DrawCentred(p,
+                    QString::fromStdString(item.character),
+                    fonts,
+                    static_cast<int>(l.character.height()),
+                    l.character,
+                    kCharInk);
     }
 
     for (size_t i = 0; i < tiles.size(); ++i) {
@@ -448,11 +463,13 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
             // A glyph that stands in for fewer strokes than it has (豸 for the bottom
             // of 豸) shows only the root's own strokes: from this character's outline,
             // else from the outline of the glyph's character, else whole.
-            const auto taken = static_cast<size_t>(std::count(strokeRoots.begin(), strokeRoots.end(), static_cast<int>(i)));
+            const auto taken =
+                static_cast<size_t>(std::count(strokeRoots.begin(), strokeRoots.end(), static_cast<int>(i)));
             if (item.rootArt && taken > 0 && item.rootArt->GlyphStrokes(t.glyph) > taken) {
                 const RootDrawing* borrowed = item.rootArt->StandInCut(t.glyph);
                 if (outlineFits) {
-                    d = {RootDrawing::Source::Outline, {}, StrokesOfRoot(*item.outline, strokeRoots, i), item.character};
+                    d = {
+                        RootDrawing::Source::Outline, {}, StrokesOfRoot(*item.outline, strokeRoots, i), item.character};
                     ++stats.standInOwn;
                 } else if (borrowed) {
                     d = *borrowed;
@@ -464,8 +481,8 @@ void DrawSplit(QPainter& p, const PictureSpec& item, const Fonts& fonts, Picture
             // The glyph's box is 22 x 20 whatever the layout (less only past 11 roots).
             const double gw = std::min(22.0, box.width() - 2), gh = std::min(20.0, box.height() - 2);
             const QRectF glyphBox(box.center().x() - gw / 2, box.center().y() - gh / 2, gw, gh);
-            DrawRoot(p, d, t.glyph, fonts, std::min(l.glyphPx, static_cast<int>(box.width()) - 2), glyphBox,
-                     RootInk(t.key));
+            DrawRoot(
+                p, d, t.glyph, fonts, std::min(l.glyphPx, static_cast<int>(box.width()) - 2), glyphBox, RootInk(t.key));
             inked.push_back({box.adjusted(1, 1, -1, -1), ZoneFill(t.key), t.glyph});
         } else {
             DrawMark(p, t, fonts, box);
@@ -669,7 +686,8 @@ void RootArt::Build(const std::map<std::string, Split>& splits, const std::map<s
             if (outline.strokes.size() == found.first && d.from.empty()) {
                 const auto split = splits.find(ch);
                 if (split != splits.end() && OutlineFitsSplit(outline, split->second) &&
-                    std::find(split->second.roots.begin(), split->second.roots.end(), root) != split->second.roots.end())
+                    std::find(split->second.roots.begin(), split->second.roots.end(), root) !=
+                        split->second.roots.end())
                     d.from = ch;
             }
     }
@@ -692,7 +710,8 @@ const RootDrawing* RootArt::StandInCut(const std::string& glyph) const {
 
 std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode) {
     std::vector<Tile> tiles;
-    for (size_t i = 0; i < split.roots.size(); ++i) tiles.push_back({Tile::Kind::Root, split.roots[i], split.keys[i], {}, 0});
+    for (size_t i = 0; i < split.roots.size(); ++i)
+        tiles.push_back({Tile::Kind::Root, split.roots[i], split.keys[i], {}, 0});
     if (split.roots.size() >= fullCode.size()) return tiles;
     if (split.roots.size() == 1) {
         // A root of its own: a key name is its key four times; any other root is
@@ -702,7 +721,10 @@ std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode) {
         static const char* const positions[] = {"", "首笔", "次笔", "末笔"};
         for (size_t i = 1; i < fullCode.size(); ++i) {
             const char c = fullCode[i];
-            Tile t{Tile::Kind::Stroke, StrokeGlyph(StrokeOfLetter(c)), c, QString::fromUtf8(positions[std::min<size_t>(i, 3)])};
+            Tile t{Tile::Kind::Stroke,
+                   StrokeGlyph(StrokeOfLetter(c)),
+                   c,
+                   QString::fromUtf8(positions[std::min<size_t>(i, 3)])};
             if (keyName) {
                 t.kind = Tile::Kind::KeyName;
                 t.glyph = split.roots[0];
@@ -729,23 +751,23 @@ std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode) {
 
 QColor ZoneFill(char key) {
     switch (ZoneOf(key)) {
-        case 1: return QColor(0xCA, 0xCA, 0xFF);
-        case 2: return QColor(0xCA, 0xFF, 0xFF);
-        case 3: return QColor(0xFF, 0xFF, 0xD0);
-        case 4: return QColor(0xAC, 0xFF, 0xAC);
-        case 5: return QColor(0xFF, 0xD6, 0xAC);
-        default: return QColor(0xBF, 0xBF, 0xBF);
+    case 1: return QColor(0xCA, 0xCA, 0xFF);
+    case 2: return QColor(0xCA, 0xFF, 0xFF);
+    case 3: return QColor(0xFF, 0xFF, 0xD0);
+    case 4: return QColor(0xAC, 0xFF, 0xAC);
+    case 5: return QColor(0xFF, 0xD6, 0xAC);
+    default: return QColor(0xBF, 0xBF, 0xBF);
     }
 }
 
 QColor ZoneInk(char key) {
     switch (ZoneOf(key)) {
-        case 1: return QColor(0x2A, 0x2A, 0xB8);  // blue
-        case 2: return QColor(0x00, 0x78, 0x80);  // teal
-        case 3: return QColor(0x8A, 0x68, 0x00);  // amber
-        case 4: return QColor(0x1C, 0x80, 0x1C);  // green
-        case 5: return QColor(0xA8, 0x50, 0x18);  // orange-brown
-        default: return kGreyInk;
+    case 1: return QColor(0x2A, 0x2A, 0xB8);  // blue
+    case 2: return QColor(0x00, 0x78, 0x80);  // teal
+    case 3: return QColor(0x8A, 0x68, 0x00);  // amber
+    case 4: return QColor(0x1C, 0x80, 0x1C);  // green
+    case 5: return QColor(0xA8, 0x50, 0x18);  // orange-brown
+    default: return kGreyInk;
     }
 }
 

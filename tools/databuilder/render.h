@@ -47,9 +47,9 @@ bool LoadFonts(const std::string& kaiFile, const std::string& fallbackFile, cons
 struct RootDrawing {
     enum class Source { Face, Outline, Shape, None };
     Source source = Source::None;
-    QString family;        // Face
-    QPainterPath path;     // Outline and Shape: filled, in its own units
-    std::string from;      // Outline: the character it was cut from
+    QString family;     // Face
+    QPainterPath path;  // Outline and Shape: filled, in its own units
+    std::string from;   // Outline: the character it was cut from
 };
 
 class RootArt {
@@ -118,10 +118,10 @@ std::vector<Tile> TilesOf(const Split& split, const std::string& fullCode);
 // What a picture came out as, for the builder's report.
 struct PictureStats {
     int tiles = 0;
-    int blankTiles = 0;     // tiles without ink: must never happen
-    int marks = 0;          // tiles of letters that are no root
-    int rows = 0;           // rows of tiles (0 without a split)
-    bool coloured = false;  // strokes coloured by root
+    int blankTiles = 0;       // tiles without ink: must never happen
+    int marks = 0;            // tiles of letters that are no root
+    int rows = 0;             // rows of tiles (0 without a split)
+    bool coloured = false;    // strokes coloured by root
     bool smallTiles = false;  // more tiles than fit at full size
     std::vector<std::string> blankRoots;
     // Tiles of stand-in roots (a glyph with more strokes than the root takes):

@@ -39,7 +39,8 @@ bool ParseSplits(std::istream& in, std::map<std::string, Split>& out, std::strin
         if (CodePointCount(s.character) != 1) return fail("the first field must be one character");
         std::istringstream roots(fields[2]);
         for (std::string root; roots >> root;) {
-            if (CodePointCount(root) != 1 && !IsNamedRootToken(root)) return fail("root \"" + root + "\" is not one glyph");
+            if (CodePointCount(root) != 1 && !IsNamedRootToken(root))
+                return fail("root \"" + root + "\" is not one glyph");
             s.roots.push_back(root);
         }
         if (s.roots.empty()) return fail("no roots");

@@ -28,10 +28,10 @@
 namespace databuilder {
 
 struct Split {
-    std::string character;            // UTF-8, one code point
+    std::string character;  // UTF-8, one code point
     std::string fullCode;
-    std::vector<std::string> roots;   // UTF-8, one glyph each (or a named multi-glyph token)
-    std::string keys;                 // one letter per root
+    std::vector<std::string> roots;  // UTF-8, one glyph each (or a named multi-glyph token)
+    std::string keys;                // one letter per root
     bool tie = false;
     // The character's strokes in writing order, one run per root; empty when the
     // roots are not written one after the other (or it is not known).

@@ -176,8 +176,8 @@ bool FitCells(double nameBox, int size, int count, std::vector<QRectF>* cells) {
         const double dy = r.height() / rows;
         for (int row = 0; row < rows; ++row) {
             for (int col = 0; col < cols; ++col) {
-                cells->emplace_back(r.left() + col * dx + (dx - size) / 2, r.top() + row * dy + (dy - size) / 2, size,
-                                    size);
+                cells->emplace_back(
+                    r.left() + col * dx + (dx - size) / 2, r.top() + row * dy + (dy - size) / 2, size, size);
             }
         }
     }

@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     for (const int size : {64, 48, 128, 96}) {
-        if (!WriteImage(pictures::RenderIcon(size), dir.filePath(QStringLiteral("icon%1.png").arg(size)), "png",
-                        &error)) {
+        if (!WriteImage(
+                pictures::RenderIcon(size), dir.filePath(QStringLiteral("icon%1.png").arg(size)), "png", &error)) {
             return Fail(error);
         }
     }

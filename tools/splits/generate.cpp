@@ -128,8 +128,8 @@ const Results& Generator::RunAll() {
         const auto it = strokes_.find(c);
         return it == strokes_.end() ? 0 : it->second.size();
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](char32_t a, char32_t b) { return strokeCount(a) < strokeCount(b); });
+    std::stable_sort(
+        order.begin(), order.end(), [&](char32_t a, char32_t b) { return strokeCount(a) < strokeCount(b); });
     std::map<char32_t, Result> byChar;
     for (char32_t c : order) {
         Result r;

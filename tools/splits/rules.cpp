@@ -133,8 +133,8 @@ bool Knowledge::AddRootLine(const std::string& line, std::string* error) {
 }
 
 bool Knowledge::LoadRoots(const std::string& path, std::string* error) {
-    return ForEachDataLine(path, error,
-                           [&](const std::string& line, std::string* why) { return AddRootLine(line, why); });
+    return ForEachDataLine(
+        path, error, [&](const std::string& line, std::string* why) { return AddRootLine(line, why); });
 }
 
 bool Knowledge::AddComponentLine(const std::string& line, const std::unordered_map<char32_t, std::string>& strokes,
@@ -279,8 +279,8 @@ bool Knowledge::AddRadicalLine(const std::string& line, std::string* error) {
 }
 
 bool Knowledge::LoadRadicals(const std::string& path, std::string* error) {
-    return ForEachDataLine(path, error,
-                           [&](const std::string& line, std::string* why) { return AddRadicalLine(line, why); });
+    return ForEachDataLine(
+        path, error, [&](const std::string& line, std::string* why) { return AddRadicalLine(line, why); });
 }
 
 const Root* Knowledge::Find(std::string_view id) const {

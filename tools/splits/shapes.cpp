@@ -169,9 +169,12 @@ struct Test {
     const char* (*pick)(const std::vector<const Median*>&);
 };
 const Test kTests[] = {
-    {{"王", "龶", nullptr}, PickWangOrQing}, {{"土", "士", nullptr}, PickTuOrShi},
-    {{"厂", "𠂇", "丆"}, PickChangFamily},   {{"几", "周框", nullptr}, PickJiOrZhouFrame},
-    {{"阝", "卩", nullptr}, PickFuOrJie},    {{"罒", "皿", nullptr}, PickNetOrDish},
+    {{"王", "龶", nullptr}, PickWangOrQing},
+    {{"土", "士", nullptr}, PickTuOrShi},
+    {{"厂", "𠂇", "丆"}, PickChangFamily},
+    {{"几", "周框", nullptr}, PickJiOrZhouFrame},
+    {{"阝", "卩", nullptr}, PickFuOrJie},
+    {{"罒", "皿", nullptr}, PickNetOrDish},
 };
 
 // 五 has its vertical standing on the top line and its turning stroke starting
@@ -207,8 +210,8 @@ const Root* RootByShape(const Knowledge& k, const Root* r, const std::string& ru
     for (size_t i = 0; i < run.size(); ++i)
         if (!FitsKind(medians[i], run[i])) return r;
     for (const Test& t : kTests) {
-        const bool member = std::any_of(std::begin(t.roots), std::end(t.roots),
-                                        [&](const char* id) { return id != nullptr && r->id == id; });
+        const bool member = std::any_of(
+            std::begin(t.roots), std::end(t.roots), [&](const char* id) { return id != nullptr && r->id == id; });
         if (!member) continue;
         // Every root of a test has the same strokes; the run must be exactly those.
         if (run != r->variants.front().all()) return r;

@@ -240,8 +240,8 @@ private:
         if (u.component || !u.tail.empty() || f_.medians.size() != f_.strokes.size()) return false;
         std::vector<const Median*> strokes;
         for (int s = start; s < start + u.size; ++s) strokes.push_back(&f_.medians[static_cast<size_t>(s)]);
-        return std::all_of(u.members.begin(), u.members.end(),
-                           [&](const Root* r) { return ShapeRulesOut(*r, strokes); });
+        return std::all_of(
+            u.members.begin(), u.members.end(), [&](const Root* r) { return ShapeRulesOut(*r, strokes); });
     }
 
     void Place(const Splitter::Unit& u, int start, int tailStart, uint64_t covered) {
