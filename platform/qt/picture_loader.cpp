@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/qt/picture_loader.h"
 
+#include <algorithm>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include <QBuffer>
@@ -53,6 +55,22 @@ QString excessText(WorkExcess excess) {
     return {};
 }
 
+// The diagram formats told by their first bytes. Qt's own detection asks every
+// image plugin installed (SVG, TIFF, WebP, …), which loads each of them and the
+// libraries they link; so only content that is none of these goes that way.
+QByteArray diagramFormatOf(const std::string& bytes) {
+    const std::string_view head(bytes.data(), std::min<size_t>(bytes.size(), 8));
+    if (head == std::string_view("\x89PNG\r\n\x1a\n", 8)) return "png";
+    if (head.starts_with("\xff\xd8\xff")) return "jpeg";
+    if (head.starts_with("GIF87a") || head.starts_with("GIF89a")) return "gif";
+    if (head.starts_with("BM")) return "bmp";
+    if (head.starts_with(std::string_view("\0\0\1\0", 4))) return "ico";
+    if (head.starts_with(std::string_view("\0\0\2\0", 4))) return "cur";
+    pcx::Header header;
+    if (pcx::ReadHeader(std::string_view(bytes).substr(0, 128), header)) return "pcx";
+    return {};
+}
+
 }  // namespace
 
 void InstallPictureLimits() { QImageReader::setAllocationLimit(kPictureAllocationLimitMb); }
@@ -79,7 +97,10 @@ PictureHandle LoadPicture(const std::string& gbkPath) {
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);  // no file name: the format comes from the content alone
+    // No file name: the format comes from the content alone.
+    const QByteArray known = diagramFormatOf(bytes);
+    QImageReader reader(&buffer, known);
+    if (!known.isEmpty()) reader.setAutoDetectImageFormat(false);
     if (!reader.canRead()) return refuse(utf8, QStringLiteral("no picture format known by its content"));
     static const QByteArrayList kFormats = {"png", "jpeg", "jpg", "bmp", "gif", "ico", "cur", "pcx"};
     const QByteArray format = reader.format().toLower();
