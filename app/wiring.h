@@ -20,7 +20,7 @@ class WiredProgram {
 public:
     WiredProgram(int& argc, char** argv)
         : application_(argc, argv),
-          audio_(toolkit.guiPoster()),
+          audio_(toolkit.guiPoster(), toolkit.afterPaintPoster()),
           music_(audio_),
           random_(practice::MakeClockSeededRandom()),
           services_{toolkit, store_, music_, *random_, QINGHE_WEB_HOST},

@@ -32,11 +32,38 @@ QString labelText(const std::string& gbkText) {
     return s;
 }
 
+// A call posted behind the widgets' repaints: Qt posts its update requests at
+// low priority, so a call posted at that priority runs after those queued before
+// it; posted twice, it also runs after those that the code around the first
+// post asked for.
+class LateCall final : public QEvent {
+public:
+    static QEvent::Type kind() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    LateCall(std::function<void()> fn, int hops) : QEvent(kind()), fn_(std::move(fn)), hops_(hops) {}
+    std::function<void()> fn_;
+    int hops_;
+};
+
+class PostReceiver final : public QObject {
+protected:
+    void customEvent(QEvent* event) override {
+        if (event->type() != LateCall::kind()) return;
+        auto* call = static_cast<LateCall*>(event);
+        if (call->hops_ > 1)
+            QCoreApplication::postEvent(this, new LateCall(std::move(call->fn_), call->hops_ - 1), Qt::LowEventPriority);
+        else
+            call->fn_();
+    }
+};
+
 }  // namespace
 
 QtToolkit::QtToolkit() : d_(std::make_unique<Impl>()) {
     InstallFontsAndLimits();
-    d_->post->object = new QObject;
+    d_->post->object = new PostReceiver;
 }
 
 QtToolkit::~QtToolkit() {
@@ -58,6 +85,15 @@ std::function<void(std::function<void()>)> QtToolkit::guiPoster() {
     return [target](std::function<void()> fn) {
         std::lock_guard<std::mutex> lock(target->mutex);
         if (target->object && fn) QMetaObject::invokeMethod(target->object, std::move(fn), Qt::QueuedConnection);
+    };
+}
+
+std::function<void(std::function<void()>)> QtToolkit::afterPaintPoster() {
+    std::shared_ptr<PostTarget> target = d_->post;
+    return [target](std::function<void()> fn) {
+        std::lock_guard<std::mutex> lock(target->mutex);
+        if (target->object && fn)
+            QCoreApplication::postEvent(target->object, new LateCall(std::move(fn), 2), Qt::LowEventPriority);
     };
 }
 

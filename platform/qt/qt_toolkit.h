@@ -46,6 +46,9 @@ public:
     // Queues a callable onto the GUI thread; safe to call from any thread, and
     // a no-op once the toolkit is gone.
     std::function<void(std::function<void()>)> guiPoster();
+    // The same, but the call runs once the repaints asked for so far (and around
+    // the post) are painted: for work that must not delay what the learner sees.
+    std::function<void(std::function<void()>)> afterPaintPoster();
 
     // platform::Toolkit
     bool loadWindow(WindowId window, bool modal) override;

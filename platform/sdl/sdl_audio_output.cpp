@@ -160,6 +160,7 @@ struct SdlAudioOutput::Core {
 
     std::weak_ptr<Core> self;
     std::function<void(std::function<void()>)> post;
+    std::function<void(std::function<void()>)> postAfterPaint;
     std::function<void()> finished;  // GUI thread only
     uint64_t lastTicket = 0;         // GUI thread only
     std::thread opener;              // opens the device in the background; GUI thread only
@@ -178,6 +179,7 @@ struct SdlAudioOutput::Core {
     size_t headAt = 0;
 
     void openDevice();
+    void startOpener();
     void fail();
     void closeDevice();
     void postFinished(uint64_t done);
@@ -232,6 +234,12 @@ void SdlAudioOutput::Core::fail() {
     if (music == nullptr || ended) return;
     ended = true;
     postFinished(ticket);
+}
+
+// On the GUI thread, once, while the device is Opening.
+void SdlAudioOutput::Core::startOpener() {
+    if (device != Device::Opening || opener.joinable()) return;
+    opener = std::thread([this] { openDevice(); });
 }
 
 void SdlAudioOutput::Core::openDevice() {
@@ -356,10 +364,12 @@ void SdlAudioOutput::Core::deliverFinished(uint64_t done) {
     if (auto handler = finished) handler();
 }
 
-SdlAudioOutput::SdlAudioOutput(std::function<void(std::function<void()>)> postToGuiThread)
+SdlAudioOutput::SdlAudioOutput(std::function<void(std::function<void()>)> postToGuiThread,
+                               std::function<void(std::function<void()>)> postAfterPaint)
     : core_(std::make_shared<Core>()) {
     core_->self = core_;
     core_->post = std::move(postToGuiThread);
+    core_->postAfterPaint = std::move(postAfterPaint);
 }
 
 SdlAudioOutput::~SdlAudioOutput() { core_->closeDevice(); }
@@ -393,10 +403,18 @@ bool SdlAudioOutput::play(const std::string& path) {
     }
     if (old != nullptr) d->destroy(old);
     // The device opens beside the GUI thread: the library load and the sound
-    // server's answer cost more than the first item may wait.
+    // server's answer cost more than the first item may wait. Until it is open
+    // the file waits, from its first sample.
     if (core.device == Core::Device::Closed) {
         core.device = Core::Device::Opening;
-        core.opener = std::thread([&core] { core.openDevice(); });
+        if (core.postAfterPaint) {
+            std::weak_ptr<Core> weak = core.self;
+            core.postAfterPaint([weak] {
+                if (auto c = weak.lock()) c->startOpener();
+            });
+        } else {
+            core.startOpener();
+        }
     }
     return true;
 }

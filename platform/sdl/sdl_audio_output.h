@@ -6,7 +6,9 @@
 // Nothing of the sound stack is loaded until the first play(): a program folder
 // without music costs nothing. play() loads the decoder and decodes the file's
 // first samples (so it can answer whether the file plays); the device then opens
-// beside the GUI thread, so start-up does not wait for the sound system. When
+// beside the GUI thread, so start-up does not wait for the sound system, and
+// only once the window has painted what it shows (the sound library and the
+// 50-odd libraries it links would compete with the toolkit's own loading). When
 // the device cannot be opened, nothing is heard and play() answers false from
 // then on. Outputs are independent of each other.
 #include <functional>
@@ -21,7 +23,10 @@ class SdlAudioOutput final : public platform::AudioOutput {
 public:
     // postToGuiThread queues a callable onto the GUI thread. It is called from
     // SDL's audio thread, so it must be safe to call from any thread.
-    explicit SdlAudioOutput(std::function<void(std::function<void()>)> postToGuiThread);
+    // postAfterPaint, when given, queues the start of the device's opening
+    // behind the GUI thread's pending repaints; without it the opening starts at once.
+    explicit SdlAudioOutput(std::function<void(std::function<void()>)> postToGuiThread,
+                            std::function<void(std::function<void()>)> postAfterPaint = {});
     ~SdlAudioOutput() override;
 
     SdlAudioOutput(const SdlAudioOutput&) = delete;

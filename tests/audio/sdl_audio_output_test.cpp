@@ -296,6 +296,42 @@ TEST_F(SdlAudioOutputTest, FinishedHandlerStartsTheNextFileOnTheGuiThread) {
     EXPECT_LT(track.rfind('a'), track.find('b')) << track;
 }
 
+// At start-up the device opens only once the window has painted: until the
+// after-paint call runs nothing is played (so nothing finishes), and then the
+// file plays from its first sample.
+TEST_F(SdlAudioOutputTest, DeviceOpensOnlyAfterThePaint) {
+    useOutputFile();
+    GuiQueue gui, afterPaint;
+    {
+        SdlAudioOutput out(gui.poster(), afterPaint.poster());
+        int finishes = 0;
+        out.setFinishedHandler([&] { ++finishes; });
+        ASSERT_TRUE(out.play(song("a")));
+        EXPECT_TRUE(out.play(song("b"))) << "a file replaces the waiting one";
+        ASSERT_EQ(afterPaint.pending(), 1u) << "one opening, however many files";
+        pumpFor(gui, 400ms);
+        EXPECT_EQ(finishes, 0) << "played before the paint";
+        afterPaint.drain();
+        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 3000ms));
+        EXPECT_EQ(afterPaint.pending(), 0u);
+    }
+    const std::string track = heard();
+    EXPECT_EQ(countOf(track, 'a'), 0u) << track;
+    EXPECT_GE(countOf(track, 'b'), 6u) << track;
+}
+
+// Destroyed before the paint: the queued opening finds nothing to open.
+TEST_F(SdlAudioOutputTest, OutputGoneBeforeThePaintOpensNothing) {
+    GuiQueue gui, afterPaint;
+    {
+        SdlAudioOutput out(gui.poster(), afterPaint.poster());
+        ASSERT_TRUE(out.play(song("a")));
+    }
+    afterPaint.drain();
+    pumpFor(gui, 100ms);
+    EXPECT_EQ(gui.pending(), 0u);
+}
+
 TEST_F(SdlAudioOutputTest, FinishedWaitsForTheGuiQueue) {
     useOutputFile();
     GuiQueue gui;

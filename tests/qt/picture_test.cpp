@@ -4,11 +4,14 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
+#include <cstdlib>
 #include <cstring>
 
 #include "pcx_fixtures.h"
+#include "platform/qt/picture_loader.h"
 #include "support.h"
 
 namespace qttest {
@@ -117,6 +120,82 @@ TEST_F(PictureTest, EveryFormatLoadsByContent) {
         drawer.drawPicture(canvas, *pic, 0, 0);
         EXPECT_EQ(drawer.canvasImage(canvas).pixelColor(0, 0), c.colour) << c.what;
     }
+}
+
+std::string pngChunk(const std::string& type, const std::string& data) {
+    return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// An 8-bit palette PNG of w x h whose row y uses filter y % 5, with the extra
+// chunks given before the pixel data. Pixel (x, y) is index (x * 3 + y * 5) % colours.
+std::string palettePng(int w, int h, int colours, const std::string& extra, int indexBoost = 0) {
+    std::string plte;
+    for (int i = 0; i < colours; ++i) plte += {char(i * 40), char(255 - i * 30), char(i * i)};
+    std::string raw, prior(size_t(w), '\0');
+    for (int y = 0; y < h; ++y) {
+        std::string line(size_t(w), '\0');
+        for (int x = 0; x < w; ++x) line[size_t(x)] = char((x * 3 + y * 5) % colours + (x == 0 && y == h - 1 ? indexBoost : 0));
+        const int filter = y % 5;
+        raw += char(filter);
+        for (int x = 0; x < w; ++x) {
+            const int a = x ? (unsigned char)line[size_t(x - 1)] : 0, u = (unsigned char)prior[size_t(x)],
+                      c = x ? (unsigned char)prior[size_t(x - 1)] : 0;
+            int predicted = 0;
+            if (filter == 1) predicted = a;
+            if (filter == 2) predicted = u;
+            if (filter == 3) predicted = (a + u) / 2;
+            if (filter == 4) {
+                const int p = a + u - c, pa = std::abs(p - a), pb = std::abs(p - u), pc = std::abs(p - c);
+                predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? u : c);
+            }
+            raw += char((unsigned char)line[size_t(x)] - predicted);
+        }
+        prior = line;
+    }
+    const QByteArray z = qCompress(QByteArray(raw.data(), qsizetype(raw.size())), 9).mid(4);
+    const std::string zs(z.constData(), size_t(z.size()));
+    std::string p = "\x89PNG\r\n\x1a\n";
+    p += pngChunk("IHDR", be32(uint32_t(w)) + be32(uint32_t(h)) + std::string("\x08\x03\x00\x00\x00", 5));
+    p += pngChunk("PLTE", plte) + extra;
+    // the pixel data in two chunks, as writers that flush part-way give it
+    p += pngChunk("IDAT", zs.substr(0, zs.size() / 2)) + pngChunk("IDAT", zs.substr(zs.size() / 2));
+    return p + pngChunk("IEND", "");
+}
+
+// The diagrams are palette PNGs: whatever path reads them, the image is the one
+// Qt's own reader gives, colours, transparency, resolution and every pixel.
+TEST_F(PictureTest, PalettePngsLoadExactlyAsQtReadsThem) {
+    const std::string phys = pngChunk("pHYs", be32(2835) + be32(3780) + std::string("\x01", 1));
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"every filter", palettePng(7, 10, 6, "")},
+        {"one column", palettePng(1, 5, 3, "")},
+        {"transparency and resolution", palettePng(13, 11, 9, pngChunk("tRNS", std::string("\x00\x80\x10", 3)) + phys)},
+        {"a full palette", palettePng(110, 112, 256, "")},
+        {"gamma, read by Qt alone", palettePng(5, 5, 4, pngChunk("gAMA", be32(45455)))},
+        {"an index without a colour", palettePng(6, 6, 4, "", 10)},
+    };
+    for (const auto& c : cases) {
+        QByteArray bytes(c.bytes.data(), qsizetype(c.bytes.size()));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "png");
+        const QImage expected = reader.read();
+        ASSERT_FALSE(expected.isNull()) << c.what << ": " << reader.errorString().toStdString();
+        const auto pic = tk.loadPicture(write(c.bytes));
+        ASSERT_NE(pic, nullptr) << c.what;
+        const QImage* got = platform::qt::ImageOf(*pic);
+        ASSERT_NE(got, nullptr) << c.what;
+        EXPECT_EQ(got->format(), expected.format()) << c.what;
+        EXPECT_EQ(got->colorTable(), expected.colorTable()) << c.what;
+        EXPECT_EQ(got->dotsPerMeterX(), expected.dotsPerMeterX()) << c.what;
+        EXPECT_EQ(got->dotsPerMeterY(), expected.dotsPerMeterY()) << c.what;
+        EXPECT_TRUE(*got == expected) << c.what;
+    }
+    std::string badCrc = palettePng(7, 10, 6, "");
+    badCrc[badCrc.size() - 20] ^= 0x01;  // inside the last pixel chunk
+    EXPECT_EQ(tk.loadPicture(write(badCrc)), nullptr) << "a damaged pixel chunk";
 }
 
 TEST_F(PictureTest, BrokenForeignAndOversizedFilesGiveNoPicture) {
