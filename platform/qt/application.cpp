@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFont>
 #include <QIcon>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/toolkit_impl.h"
@@ -38,15 +41,26 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     QApplication::setFont(gui);
     QIcon icon;
     for (const char* res : {kIconResource, kIcon48Resource})
-        if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
+        AddPngToIcon(icon, res);
     // The 2x icons only where they show: at 1x they would be decoded for nothing.
     if (qApp->devicePixelRatio() > 1 && Have2xPictures())
         for (const char* res : {kIcon2xResource, kIcon48x2Resource})
-            if (QFile::exists(QString::fromLatin1(res))) icon.addFile(QString::fromLatin1(res));
+            AddPngToIcon(icon, res);
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 
 QtApplication::~QtApplication() = default;
+
+QImage ReadResourceImage(const char* resource, const char* format) {
+    QImageReader reader(QString::fromLatin1(resource), format);
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+void AddPngToIcon(QIcon& icon, const char* resource) {
+    const QImage image = ReadResourceImage(resource, "png");
+    if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+}
 
 QApplication& QtApplication::application() { return *app_; }
 

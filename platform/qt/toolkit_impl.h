@@ -12,6 +12,8 @@
 
 #include <QPointer>
 #include <QSize>
+#include <QIcon>
+#include <QImage>
 #include <QString>
 
 #include "platform/file_services.h"
@@ -36,6 +38,12 @@ bool Register2xPictures(const QString& directory);
 // Whether the 2x pictures are at hand; the first call registers the file beside
 // the program unless they already are. Only for a device pixel ratio above 1.
 bool Have2xPictures();
+
+// Our own pictures, read in the format they are in: a reader left to find the
+// format itself loads every image plugin installed to ask it (half a megabyte
+// at start-up, for pictures the built-in readers decode).
+QImage ReadResourceImage(const char* resource, const char* format);
+void AddPngToIcon(QIcon& icon, const char* resource);
 
 inline QString toQt(const std::string& gbkText) { return QString::fromStdString(gbk::ToUtf8(gbkText)); }
 inline std::string fromQt(const QString& text) { return gbk::FromUtf8(text.toStdString()); }

@@ -153,10 +153,10 @@ QWidget* QtToolkit::Impl::makeControl(WindowId id, QWidget* parent, const ui::Co
             style.textColour = colourOf(cs.textColour);
             style.pen = QPen(colourOf(cs.pen.colour), cs.pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             if (cs.keyboardChart) {
-                style.backgroundPicture = QImage(QString::fromLatin1(kChartResource));
+                style.backgroundPicture = ReadResourceImage(kChartResource, "ppm");
                 // A high-density screen gets the chart drawn at twice the size, as sharp as the text.
                 if (parent->devicePixelRatioF() > 1 && Have2xPictures()) {
-                    QImage sharp(QString::fromLatin1(kChart2xResource));
+                    QImage sharp = ReadResourceImage(kChart2xResource, "ppm");
                     // A damaged picture decodes to nothing or to another size: the 1x chart stays.
                     if (sharp.size() == style.backgroundPicture.size() * 2)
                         style.backgroundPicture2x = std::move(sharp);
@@ -225,9 +225,10 @@ void QtToolkit::Impl::build(WindowId id) {
     pal.setColor(QPalette::Window, colourOf(layout.background));
     top->setPalette(pal);
     top->setAutoFillBackground(true);
-    if (QFile::exists(QString::fromLatin1(kIconResource))) {
-        QIcon icon(QString::fromLatin1(kIconResource));
-        if (top->devicePixelRatioF() > 1 && Have2xPictures()) icon.addFile(QString::fromLatin1(kIcon2xResource));
+    QIcon icon;
+    AddPngToIcon(icon, kIconResource);
+    if (!icon.isNull()) {
+        if (top->devicePixelRatioF() > 1 && Have2xPictures()) AddPngToIcon(icon, kIcon2xResource);
         top->setWindowIcon(icon);
     }
     w.widget = top;
