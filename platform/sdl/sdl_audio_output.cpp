@@ -9,7 +9,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -18,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <QLoggingCategory>
 
 #include "platform/gbk.h"
 #include "platform/sdl/mpeg_frames.h"
@@ -33,7 +34,14 @@ constexpr int kChannels = 2;
 constexpr Uint16 kPeriodFrames = 1024;
 constexpr size_t kFrameBytes = 2 * kChannels;  // 16-bit samples
 
-void complain(const char* what) { std::fprintf(stderr, "qinghe: no sound: %s\n", what); }
+// Off unless switched on (QT_LOGGING_RULES="qinghe.audio=true"): the program
+// plays on, or stays silent, without a word; this says which file and why.
+Q_LOGGING_CATEGORY(lcAudio, "qinghe.audio", QtWarningMsg)
+
+void complain(const char* what) { qCInfo(lcAudio, "no sound: %s", what); }
+void refuse(const std::string& utf8Path, const char* why) {
+    qCInfo(lcAudio, "%s: not played: %s", utf8Path.c_str(), why);
+}
 
 // Both libraries are loaded at run time, in their own symbol scope, and only
 // once a file is to be played: a program folder without music loads nothing of
@@ -378,8 +386,14 @@ bool SdlAudioOutput::play(const std::string& path) {
     Core& core = *core_;
     if (core.device == Core::Device::Failed) return false;
     std::string utf8;
-    if (!gbk::ToUtf8Strict(path, utf8) || utf8.empty()) return false;
-    if (!FileHasMpegFrames(utf8)) return false;
+    if (!gbk::ToUtf8Strict(path, utf8) || utf8.empty()) {
+        qCInfo(lcAudio, "a music file whose name is not GBK text is not played");
+        return false;
+    }
+    if (!FileHasMpegFrames(utf8)) {
+        refuse(utf8, "missing, unreadable, or no MP3 frames in it");
+        return false;
+    }
     const Decoder* d = LoadDecoder();
     if (d == nullptr) {
         core.device = Core::Device::Failed;
@@ -387,7 +401,10 @@ bool SdlAudioOutput::play(const std::string& path) {
     }
     std::vector<unsigned char> head;
     mpg123_handle* next = OpenDecoded(*d, utf8, head);
-    if (next == nullptr) return false;
+    if (next == nullptr) {
+        refuse(utf8, "the decoder finds no sound in it");
+        return false;
+    }
 
     mpg123_handle* old = nullptr;
     {

@@ -21,6 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include <QLoggingCategory>
+#include <QString>
+
 #include "platform/gbk.h"
 #include "platform/sdl/sdl_audio_output.h"
 
@@ -425,7 +428,7 @@ TEST_F(SdlAudioOutputTest, PauseHoldsThePlaceAndResumeGoesOn) {
     EXPECT_LE(countOf(track, 'c'), 18u) << track;
 }
 
-TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietly) {
+TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietlyUnlessAskedWhy) {
     useOutputFile();
     const fs::path dir = fixtures().root / "bad";
     fs::create_directories(dir / "folder.mp3");
@@ -459,6 +462,25 @@ TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietly) {
     for (const auto& c : cases) EXPECT_FALSE(out.play(c.path)) << c.what;
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(said, "");
+
+    // Switched on, the audio category says which file was refused and why.
+    static std::vector<std::string> logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (std::string_view(context.category ? context.category : "") == "qinghe.audio")
+                logged.push_back(text.toStdString());
+        });
+    QLoggingCategory::setFilterRules(QStringLiteral("qinghe.audio=true"));
+    EXPECT_FALSE(out.play(gbkPath(dir / "text.mp3")));
+    EXPECT_FALSE(out.play(gbkPath(dir) + "/\x81\x20.mp3"));
+    QLoggingCategory::setFilterRules(QString());
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_NE(logged[0].find((dir / "text.mp3").string()), std::string::npos) << logged[0];
+    EXPECT_NE(logged[0].find("no MP3 frames"), std::string::npos) << logged[0];
+    EXPECT_NE(logged[1].find("not GBK"), std::string::npos) << logged[1];
+
     // A refused file leaves the one that plays alone.
     ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
 }
