@@ -45,9 +45,19 @@ void ChooseList(benchmark::State& state, const practice::PracticeList* list) {
 // The whole data builder into a fresh folder, as the build runs it.
 void DataBuilder(benchmark::State& state) {
     const std::filesystem::path out = std::filesystem::temp_directory_path() / "qinghe-bench-data";
-    std::vector<std::string> args = {QINGHE_BENCH_DATABUILDER, "--rime", QINGHE_BENCH_RIME, "--unihan",
-                                     QINGHE_BENCH_UNIHAN, "--font", QINGHE_BENCH_KAI_FONT, "--code-font",
-                                     QINGHE_BENCH_CODE_FONT, "--roots", QINGHE_BENCH_ROOTS, "--out", out.string()};
+    std::vector<std::string> args = {QINGHE_BENCH_DATABUILDER,
+                                     "--rime",
+                                     QINGHE_BENCH_RIME,
+                                     "--unihan",
+                                     QINGHE_BENCH_UNIHAN,
+                                     "--font",
+                                     QINGHE_BENCH_KAI_FONT,
+                                     "--code-font",
+                                     QINGHE_BENCH_CODE_FONT,
+                                     "--roots",
+                                     QINGHE_BENCH_ROOTS,
+                                     "--out",
+                                     out.string()};
     if (std::string(QINGHE_BENCH_SPLITS).size() > 0) {
         args.push_back("--splits");
         args.push_back(QINGHE_BENCH_SPLITS);

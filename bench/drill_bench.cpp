@@ -142,7 +142,8 @@ void TableLookup(benchmark::State& state) {
 void LoadPicture(benchmark::State& state) {
     Drill& d = TheDrill();
     std::vector<std::string> paths;
-    for (const std::string& c : PickItems(d, ListOf("按钮7"), 512)) paths.push_back(practice::DiagramPath(d.st.ProgramDir, c));
+    for (const std::string& c : PickItems(d, ListOf("按钮7"), 512))
+        paths.push_back(practice::DiagramPath(d.st.ProgramDir, c));
     size_t i = 0;
     for (auto _ : state) {
         auto picture = d.tk.loadPicture(paths[i++ % paths.size()]);
@@ -157,7 +158,8 @@ void LoadPicture(benchmark::State& state) {
 void DrawPicture(benchmark::State& state) {
     Drill& d = TheDrill();
     std::vector<std::string> paths;
-    for (const std::string& c : PickItems(d, ListOf("按钮7"), 512)) paths.push_back(practice::DiagramPath(d.st.ProgramDir, c));
+    for (const std::string& c : PickItems(d, ListOf("按钮7"), 512))
+        paths.push_back(practice::DiagramPath(d.st.ProgramDir, c));
     size_t i = 0;
     for (auto _ : state) {
         if (auto picture = d.tk.loadPicture(paths[i++ % paths.size()]))
@@ -201,14 +203,13 @@ void BuildMainWindow(benchmark::State& state) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("Keystroke/accepted", AcceptedKeystroke, false)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("Keystroke/accepted+repaint", AcceptedKeystroke, true)
-        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Keystroke/accepted+repaint", AcceptedKeystroke, true)->Unit(benchmark::kMicrosecond);
     for (const char* button : {"按钮12", "按钮7"}) {
         const practice::PracticeList* list = &ListOf(button);
         benchmark::RegisterBenchmark(NameOf("Keystroke/completing", *list).c_str(), CompletingKeystroke, list, false)
             ->Unit(benchmark::kMicrosecond);
-        benchmark::RegisterBenchmark(NameOf("Keystroke/completing+repaint", *list).c_str(), CompletingKeystroke, list,
-                                     true)
+        benchmark::RegisterBenchmark(
+            NameOf("Keystroke/completing+repaint", *list).c_str(), CompletingKeystroke, list, true)
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::RegisterBenchmark("LookupWindow/lookup", LookupWindowLookup)->Unit(benchmark::kMicrosecond);

@@ -54,9 +54,7 @@ void Drill::openLookupWindow() {
     settle();
 }
 
-void Drill::clickLookupButton() {
-    static_cast<QAbstractButton*>(tk.widget(ui::lookup::kButton1))->click();
-}
+void Drill::clickLookupButton() { static_cast<QAbstractButton*>(tk.widget(ui::lookup::kButton1))->click(); }
 
 namespace {
 std::unique_ptr<Drill> gDrill;

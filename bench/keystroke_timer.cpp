@@ -21,11 +21,11 @@
 // letter but the last is an accepted keystroke, the last one completes the code
 // and brings the next item. At the end Esc is pressed and the process's end
 // timed. Prints key=value lines: medians, minima and maxima in ms.
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <signal.h>
@@ -179,8 +179,8 @@ struct Stats {
         std::sort(v.begin(), v.end());
         const size_t n = v.size();
         const double median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-        std::printf("%s_ms=%.3f %s_min=%.3f %s_max=%.3f %s_n=%zu\n", name, median, name, v.front(), name, v.back(),
-                    name, n);
+        std::printf(
+            "%s_ms=%.3f %s_min=%.3f %s_max=%.3f %s_n=%zu\n", name, median, name, v.front(), name, v.back(), name, n);
     }
 };
 

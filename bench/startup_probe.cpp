@@ -34,13 +34,13 @@ long long NowNs() {
 }
 
 struct Marks {
-    long long start = 0;       // just before the timed exec
-    long long staticInit = 0;  // this file's static initialisation (libraries loaded)
-    long long application = 0; // QCoreApplication constructed
-    long long shown = 0;       // main window shown
-    long long activated = 0;   // main window activated
-    long long diagram = 0;     // diagram canvas about to paint a diagram
-    long long painted = 0;     // that paint pass done and flushed
+    long long start = 0;        // just before the timed exec
+    long long staticInit = 0;   // this file's static initialisation (libraries loaded)
+    long long application = 0;  // QCoreApplication constructed
+    long long shown = 0;        // main window shown
+    long long activated = 0;    // main window activated
+    long long diagram = 0;      // diagram canvas about to paint a diagram
+    long long painted = 0;      // that paint pass done and flushed
 } gMarks;
 
 double Ms(long long at) { return at > 0 ? (at - gMarks.start) / 1e6 : -1.0; }
@@ -117,8 +117,7 @@ public:
                 }
             }
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -136,10 +135,16 @@ public:
     }
 
     static void Report() {
-        std::printf("startup_ms=%.2f libraries_ms=%.2f application_ms=%.2f shown_ms=%.2f activated_ms=%.2f "
-                    "diagram_ms=%.2f hwm_mb=%.1f\n",
-                    Ms(gMarks.painted), Ms(gMarks.staticInit), Ms(gMarks.application), Ms(gMarks.shown),
-                    Ms(gMarks.activated), Ms(gMarks.diagram), PeakRssKb() / 1024.0);
+        std::printf(
+            "startup_ms=%.2f libraries_ms=%.2f application_ms=%.2f shown_ms=%.2f activated_ms=%.2f "
+            "diagram_ms=%.2f hwm_mb=%.1f\n",
+            Ms(gMarks.painted),
+            Ms(gMarks.staticInit),
+            Ms(gMarks.application),
+            Ms(gMarks.shown),
+            Ms(gMarks.activated),
+            Ms(gMarks.diagram),
+            PeakRssKb() / 1024.0);
         std::fflush(stdout);
     }
 };

@@ -154,7 +154,8 @@ std::string openExecutableDir() {
     if (fd < 0) return {};
     // The folder opened must be the one holding this very executable, not one
     // put in its place since the link was read.
-    struct stat inFolder {}, running {};
+    struct stat inFolder {
+    }, running{};
     if (::fstatat(fd, exe.filename().c_str(), &inFolder, 0) != 0 || ::stat("/proc/self/exe", &running) != 0 ||
         inFolder.st_dev != running.st_dev || inFolder.st_ino != running.st_ino) {
         ::close(fd);

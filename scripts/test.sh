@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Sets everything up on Debian 12 and runs the whole test suite:
+#   0. the licence line of every source and the layout of every C and C++ file,
 #   1. the sanitizer build (ASan + UBSan, LeakSanitizer on) of all tests,
 #   2. a short run of every fuzz target on its seed corpus,
 #   3. the normal build's tests, end-to-end ones included (they start Xvfb).
@@ -21,6 +22,10 @@ if [ -n "$missing" ]; then
 fi
 
 scripts/setup.sh test
+
+echo "== formatting"
+scripts/check-format.sh
+
 scripts/build.sh
 
 echo "== sanitizer build and tests"

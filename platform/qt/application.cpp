@@ -40,12 +40,10 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QAp
     gui.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(gui);
     QIcon icon;
-    for (const char* res : {kIconResource, kIcon48Resource})
-        AddPngToIcon(icon, res);
+    for (const char* res : {kIconResource, kIcon48Resource}) AddPngToIcon(icon, res);
     // The 2x icons only where they show: at 1x they would be decoded for nothing.
     if (qApp->devicePixelRatio() > 1 && Have2xPictures())
-        for (const char* res : {kIcon2xResource, kIcon48x2Resource})
-            AddPngToIcon(icon, res);
+        for (const char* res : {kIcon2xResource, kIcon48x2Resource}) AddPngToIcon(icon, res);
     if (!icon.isNull()) QApplication::setWindowIcon(icon);
 }
 

@@ -125,7 +125,7 @@ QImage fastPalettePng(const std::string& b) {
     size_t at = kSignature;
     uint32_t width = 0, height = 0;
     QList<QRgb> colours;
-    QByteArray stream;   // the zlib stream, behind the length that qUncompress expects
+    QByteArray stream;  // the zlib stream, behind the length that qUncompress expects
     std::string_view alpha;
     int dpmX = 0, dpmY = 0;
     bool ended = false, inData = false, afterData = false;
@@ -177,8 +177,10 @@ QImage fastPalettePng(const std::string& b) {
     }
     if (!inData) return {};
     for (size_t i = 0; i < alpha.size(); ++i)
-        colours[qsizetype(i)] = qRgba(qRed(colours[qsizetype(i)]), qGreen(colours[qsizetype(i)]),
-                                      qBlue(colours[qsizetype(i)]), static_cast<unsigned char>(alpha[i]));
+        colours[qsizetype(i)] = qRgba(qRed(colours[qsizetype(i)]),
+                                      qGreen(colours[qsizetype(i)]),
+                                      qBlue(colours[qsizetype(i)]),
+                                      static_cast<unsigned char>(alpha[i]));
     QByteArray raw = qUncompress(stream);
     if (raw.size() != qsizetype(height) * (width + 1)) return {};
     QImage image(int(width), int(height), QImage::Format_Indexed8);
@@ -237,8 +239,8 @@ PictureHandle LoadPicture(const std::string& gbkPath) {
     if (!info.exists()) return refuse(utf8, QStringLiteral("missing"));
     if (!info.isFile()) return refuse(utf8, QStringLiteral("not a regular file"));
     if (info.size() > kMaxPictureFileBytes)
-        return refuse(utf8,
-                      QStringLiteral("too large: %1 bytes, the limit is %2").arg(info.size()).arg(kMaxPictureFileBytes));
+        return refuse(
+            utf8, QStringLiteral("too large: %1 bytes, the limit is %2").arg(info.size()).arg(kMaxPictureFileBytes));
     files::ReadFailure failure = files::ReadFailure::None;
     const std::string bytes = files::ReadWhole(utf8, static_cast<size_t>(kMaxPictureFileBytes), failure);
     if (failure != files::ReadFailure::None) return refuse(utf8, QString::fromLatin1(files::Describe(failure)));

@@ -53,7 +53,8 @@ protected:
         if (event->type() != LateCall::kind()) return;
         auto* call = static_cast<LateCall*>(event);
         if (call->hops_ > 1)
-            QCoreApplication::postEvent(this, new LateCall(std::move(call->fn_), call->hops_ - 1), Qt::LowEventPriority);
+            QCoreApplication::postEvent(
+                this, new LateCall(std::move(call->fn_), call->hops_ - 1), Qt::LowEventPriority);
         else
             call->fn_();
     }
@@ -142,17 +143,10 @@ void QtToolkit::setCaption(const Ctl& control, const std::string& text) {
     if (!c) return;
     switch (c->kind) {
     case ui::Kind::Button:
-    case ui::Kind::CheckBox:
-        static_cast<QAbstractButton*>(c->object.data())->setText(toQt(text));
-        break;
-    case ui::Kind::Label:
-        static_cast<QLabel*>(c->object.data())->setText(labelText(text));
-        break;
-    case ui::Kind::Edit:
-        setContent(control, text);
-        return;
-    default:
-        return;
+    case ui::Kind::CheckBox: static_cast<QAbstractButton*>(c->object.data())->setText(toQt(text)); break;
+    case ui::Kind::Label: static_cast<QLabel*>(c->object.data())->setText(labelText(text)); break;
+    case ui::Kind::Edit: setContent(control, text); return;
+    default: return;
     }
     c->caption = text;
 }

@@ -80,8 +80,7 @@ public:
     std::string executableDir() override;
     std::string readWholeFile(const std::string& path) override;
     std::vector<std::string> listFiles(const std::string& dir, const std::string& pattern) override;
-    std::string readSetting(const std::string& iniPath, const std::string& section,
-                            const std::string& key) override;
+    std::string readSetting(const std::string& iniPath, const std::string& section, const std::string& key) override;
     void openItem(const std::string& path) override;
     void openWebAddress(const std::string& address) override;
 

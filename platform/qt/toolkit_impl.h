@@ -10,10 +10,10 @@
 #include <string>
 #include <utility>
 
-#include <QPointer>
-#include <QSize>
 #include <QIcon>
 #include <QImage>
+#include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "platform/file_services.h"

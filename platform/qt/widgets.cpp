@@ -144,7 +144,10 @@ void FilterLineEdit::typeText(const QString& text) {
 // ---- Canvas ----
 
 Canvas::Canvas(QWidget* parent, QSize size, Style style)
-    : QWidget(parent), style_(std::move(style)), image_(size, QImage::Format_RGB32), blank_(size, QImage::Format_RGB32) {
+    : QWidget(parent),
+      style_(std::move(style)),
+      image_(size, QImage::Format_RGB32),
+      blank_(size, QImage::Format_RGB32) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     blank_.fill(style_.background);
     if (!style_.backgroundPicture.isNull()) {
@@ -173,8 +176,7 @@ Canvas::Canvas(QWidget* parent, QSize size, Style style)
 // The device pixels that cover a canvas area on the sharp copy.
 QRect Canvas::sharpRect(const QRect& area) const {
     const qreal ratio = sharp_.devicePixelRatio();
-    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio)
-               .toAlignedRect() &
+    return QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio).toAlignedRect() &
            sharp_.rect();
 }
 
@@ -192,7 +194,8 @@ void Canvas::clear() {
     if (!sharp_.isNull()) {
         const QRect d = sharpRect(r);
         for (int y = d.top(); y <= d.bottom(); ++y)
-            std::memcpy(sharp_.scanLine(y) + d.left() * 4, sharpBlank_.constScanLine(y) + d.left() * 4,
+            std::memcpy(sharp_.scanLine(y) + d.left() * 4,
+                        sharpBlank_.constScanLine(y) + d.left() * 4,
                         static_cast<size_t>(d.width()) * 4);
     }
     update(r);
@@ -424,7 +427,11 @@ bool MainWindow::event(QEvent* event) {
         // Let the activation finish before the start-up handler runs; it may open a message box.
         QPointer<MainWindow> self(this);
         QMetaObject::invokeMethod(
-            this, [self] { if (self && self->onFirstActivation) self->onFirstActivation(); }, Qt::QueuedConnection);
+            this,
+            [self] {
+                if (self && self->onFirstActivation) self->onFirstActivation();
+            },
+            Qt::QueuedConnection);
     }
     return QWidget::event(event);
 }

@@ -78,7 +78,7 @@ struct Decoder {
 };
 
 const Decoder* LoadDecoder() {
-    static const Decoder* loaded = [] () -> const Decoder* {
+    static const Decoder* loaded = []() -> const Decoder* {
         void* lib = Open(QINGHE_MPG123_LIBRARY);
         if (lib == nullptr) return nullptr;
         static Decoder d{};
@@ -110,7 +110,7 @@ struct Sound {
 };
 
 const Sound* LoadSound() {
-    static const Sound* loaded = [] () -> const Sound* {
+    static const Sound* loaded = []() -> const Sound* {
         void* lib = Open(QINGHE_SDL_LIBRARY);
         if (lib == nullptr) return nullptr;
         static Sound s{};
@@ -173,14 +173,14 @@ struct SdlAudioOutput::Core {
     uint64_t lastTicket = 0;         // GUI thread only
     std::thread opener;              // opens the device in the background; GUI thread only
     std::atomic<Device> device{Device::Closed};
-    const Sound* sound = nullptr;    // set by the opener before device becomes Open
-    SDL_AudioDeviceID id = 0;        // likewise
+    const Sound* sound = nullptr;  // set by the opener before device becomes Open
+    SDL_AudioDeviceID id = 0;      // likewise
 
     // Shared with the device's callback thread.
     std::mutex mutex;
     const Decoder* dec = nullptr;
-    mpg123_handle* music = nullptr;   // the file now playing
-    uint64_t ticket = 0;              // of that file, 0 when none: a "finished" of a replaced file is told apart
+    mpg123_handle* music = nullptr;  // the file now playing
+    uint64_t ticket = 0;             // of that file, 0 when none: a "finished" of a replaced file is told apart
     bool paused = false;
     bool ended = false;               // the file has run out; its "finished" is on its way
     std::vector<unsigned char> head;  // decoded when the file was opened, played first
@@ -197,7 +197,9 @@ struct SdlAudioOutput::Core {
 
 namespace {
 
-void Callback(void* userdata, Uint8* stream, int len) { static_cast<SdlAudioOutput::Core*>(userdata)->fill(stream, len); }
+void Callback(void* userdata, Uint8* stream, int len) {
+    static_cast<SdlAudioOutput::Core*>(userdata)->fill(stream, len);
+}
 
 // Opens the file and decodes its first samples, so that a file that holds none
 // is refused now rather than "finishing" at once, round after round of the play list.

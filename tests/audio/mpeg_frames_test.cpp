@@ -37,7 +37,7 @@ TEST(MpegFrameHeader, ReadsLengthsOfEveryVersionAndLayer) {
         int version, layer, sampleRate, length;
     } cases[] = {
         {kMpeg1Layer3, 10, 3, 44100, 417},
-        {bytes({0xFF, 0xFB, 0x92, 0x64}), 10, 3, 44100, 418},  // padding bit
+        {bytes({0xFF, 0xFB, 0x92, 0x64}), 10, 3, 44100, 418},   // padding bit
         {bytes({0xFF, 0xFB, 0xE8, 0x00}), 10, 3, 32000, 1440},  // 320 kbit/s
         {bytes({0xFF, 0xFD, 0xC4, 0x00}), 10, 2, 48000, 768},   // 256 kbit/s
         {bytes({0xFF, 0xFF, 0x90, 0x00}), 10, 1, 44100, 312},   // 288 kbit/s, slots of 4 bytes
@@ -112,8 +112,16 @@ TEST(MpegFrames, FileCheckLooksPastALargeTag) {
     const fs::path dir = pattern;
     // A 200 000-byte tag (pictures make tags this big) puts the frames far beyond the scan window.
     const uint32_t size = 200000;
-    std::string tag = bytes({'I', 'D', '3', 3, 0, 0, int((size >> 21) & 0x7F), int((size >> 14) & 0x7F),
-                             int((size >> 7) & 0x7F), int(size & 0x7F)});
+    std::string tag = bytes({'I',
+                             'D',
+                             '3',
+                             3,
+                             0,
+                             0,
+                             int((size >> 21) & 0x7F),
+                             int((size >> 14) & 0x7F),
+                             int((size >> 7) & 0x7F),
+                             int(size & 0x7F)});
     tag += std::string(size, '\xFF');  // sync bytes in the tag must not be mistaken for frames
     const std::string one = frame(kMpeg1Layer3);
     std::ofstream(dir / "tagged.mp3", std::ios::binary) << tag << one << one << one;

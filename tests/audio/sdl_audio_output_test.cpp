@@ -78,7 +78,8 @@ bool pumpUntil(GuiQueue& gui, const std::function<bool()>& done, std::chrono::mi
 }
 
 void pumpFor(GuiQueue& gui, std::chrono::milliseconds time) {
-    pumpUntil(gui, [] { return false; }, time);
+    pumpUntil(
+        gui, [] { return false; }, time);
 }
 
 // Waits without running anything, as a GUI thread busy elsewhere would.
@@ -98,8 +99,10 @@ public:
         ::setenv(name, value.c_str(), 1);
     }
     ~ScopedEnv() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
 
 private:
@@ -148,7 +151,9 @@ size_t longestRun(std::string_view track, char c) {
     return best;
 }
 
-size_t countOf(const std::string& track, char c) { return static_cast<size_t>(std::count(track.begin(), track.end(), c)); }
+size_t countOf(const std::string& track, char c) {
+    return static_cast<size_t>(std::count(track.begin(), track.end(), c));
+}
 
 // Whether a library whose file name starts with `name` is mapped into this process.
 bool Mapped(const std::string& name) {
@@ -186,8 +191,8 @@ protected:
         auto tone = [&](const char* name, const char* seconds, const char* hertz, const char* volume) {
             const fs::path wav = f.root / (std::string(name) + ".wav");
             const std::string cmd = std::string("sox -n -r 44100 -c 2 '") + wav.string() + "' synth " + seconds +
-                                    " sine " + hertz + " vol " + volume + " && lame --quiet '" + wav.string() +
-                                    "' '" + (f.music / (std::string(name) + ".mp3")).string() + "'";
+                                    " sine " + hertz + " vol " + volume + " && lame --quiet '" + wav.string() + "' '" +
+                                    (f.music / (std::string(name) + ".mp3")).string() + "'";
             ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         };
         tone("a", "0.4", "440", "0.5");
@@ -201,7 +206,8 @@ protected:
 
     void SetUp() override {
         if (!fixtures().missingTools.empty()) GTEST_SKIP() << fixtures().missingTools;
-        output_ = fixtures().root / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".raw");
+        output_ =
+            fixtures().root / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".raw");
     }
 
     static std::string gbkPath(const fs::path& p) { return gbk::G(p.string()); }
@@ -263,7 +269,8 @@ TEST_F(SdlAudioOutputTest, DefaultDriverWithoutServerWritesNothing) {
     ::testing::internal::GetCapturedStderr();
     if (oldServer) ::setenv("PULSE_SERVER", oldServer->c_str(), 1);
     std::vector<std::string> written;
-    for (const auto& e : fs::recursive_directory_iterator(fixtures().root / "runtime")) written.push_back(e.path().string());
+    for (const auto& e : fs::recursive_directory_iterator(fixtures().root / "runtime"))
+        written.push_back(e.path().string());
     for (const auto& e : fs::recursive_directory_iterator(home)) written.push_back(e.path().string());
     EXPECT_TRUE(written.empty()) << written.front();
 }
@@ -285,7 +292,8 @@ TEST_F(SdlAudioOutputTest, FinishedHandlerStartsTheNextFileOnTheGuiThread) {
         });
         // The analysis reads 16-bit stereo at 44.1 kHz: any other format reads as no tone.
         ASSERT_TRUE(out.play(song("a")));
-        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 2; }, 3000ms));
+        ASSERT_TRUE(pumpUntil(
+            gui, [&] { return finishes == 2; }, 3000ms));
         posterThreads = gui.posterThreads();
     }
     ASSERT_EQ(posterThreads.size(), 2u);
@@ -315,7 +323,8 @@ TEST_F(SdlAudioOutputTest, DeviceOpensOnlyAfterThePaint) {
         pumpFor(gui, 400ms);
         EXPECT_EQ(finishes, 0) << "played before the paint";
         afterPaint.drain();
-        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 3000ms));
+        ASSERT_TRUE(pumpUntil(
+            gui, [&] { return finishes == 1; }, 3000ms));
         EXPECT_EQ(afterPaint.pending(), 0u);
     }
     const std::string track = heard();
@@ -383,7 +392,8 @@ TEST_F(SdlAudioOutputTest, StopAndReplaceGiveNoStaleFinished) {
         ASSERT_TRUE(out.play(song("a")));
         ASSERT_TRUE(out.play(song("b")));
         const auto started = std::chrono::steady_clock::now();
-        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes > 0; }, 2000ms));
+        ASSERT_TRUE(pumpUntil(
+            gui, [&] { return finishes > 0; }, 2000ms));
         EXPECT_GT(std::chrono::steady_clock::now() - started, 300ms) << "the finished came from the replaced file";
         pumpFor(gui, 300ms);
         EXPECT_EQ(finishes, 1);
@@ -396,7 +406,8 @@ TEST_F(SdlAudioOutputTest, StopAndReplaceGiveNoStaleFinished) {
         ASSERT_TRUE(out.play(song("b")));
         gui.drain();
         EXPECT_EQ(finishes, 0) << "the queued finished belongs to the file that was replaced";
-        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes > 0; }, 2000ms));
+        ASSERT_TRUE(pumpUntil(
+            gui, [&] { return finishes > 0; }, 2000ms));
         EXPECT_EQ(finishes, 1);
     }
 }
@@ -415,7 +426,8 @@ TEST_F(SdlAudioOutputTest, PauseHoldsThePlaceAndResumeGoesOn) {
         EXPECT_EQ(finishes, 0);
         EXPECT_TRUE(gui.posterThreads().empty()) << "the file went on while paused";
         out.resume();
-        ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+        ASSERT_TRUE(pumpUntil(
+            gui, [&] { return finishes == 1; }, 2000ms));
     }
     const std::string track = heard();
     RecordProperty("track", track);
@@ -466,8 +478,8 @@ TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietlyUnlessAskedWhy) {
     // Switched on, the audio category says which file was refused and why.
     static std::vector<std::string> logged;
     logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(
-        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
             if (std::string_view(context.category ? context.category : "") == "qinghe.audio")
                 logged.push_back(text.toStdString());
         });
@@ -482,7 +494,8 @@ TEST_F(SdlAudioOutputTest, RefusesWhatCannotBePlayedQuietlyUnlessAskedWhy) {
     EXPECT_NE(logged[1].find("not GBK"), std::string::npos) << logged[1];
 
     // A refused file leaves the one that plays alone.
-    ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+    ASSERT_TRUE(pumpUntil(
+        gui, [&] { return finishes == 1; }, 2000ms));
 }
 
 TEST_F(SdlAudioOutputTest, UnknownDriverFailsQuietlyAndLaterCallsDoNothing) {
@@ -497,7 +510,8 @@ TEST_F(SdlAudioOutputTest, UnknownDriverFailsQuietlyAndLaterCallsDoNothing) {
         // The device opens in the background: the first file is taken, then ends
         // at once when no device comes, and nothing is taken from then on.
         ASSERT_TRUE(out.play(song("a")));
-        EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+        EXPECT_TRUE(pumpUntil(
+            gui, [&] { return finishes == 1; }, 2000ms));
         const bool refused = !out.play(song("b"));
         out.pause();
         out.resume();
@@ -518,7 +532,8 @@ TEST_F(SdlAudioOutputTest, UnknownDriverFailsQuietlyAndLaterCallsDoNothing) {
     int finishes = 0;
     out.setFinishedHandler([&] { ++finishes; });
     EXPECT_TRUE(out.play(song("a")));
-    EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+    EXPECT_TRUE(pumpUntil(
+        gui, [&] { return finishes == 1; }, 2000ms));
 }
 
 // Each output has its own device; the sound system stays up while any output uses it.
@@ -534,13 +549,16 @@ TEST_F(SdlAudioOutputTest, SecondOutputLeavesTheFirstPlaying) {
         int secondFinishes = 0;
         second.setFinishedHandler([&] { ++secondFinishes; });
         EXPECT_TRUE(second.play(song("a")));
-        EXPECT_TRUE(pumpUntil(gui, [&] { return secondFinishes == 1; }, 2000ms));
+        EXPECT_TRUE(pumpUntil(
+            gui, [&] { return secondFinishes == 1; }, 2000ms));
         EXPECT_EQ(finishes, 0) << "the first one's file is twice as long";
     }
     // The second one's end must not have closed the first one's device.
-    ASSERT_TRUE(pumpUntil(gui, [&] { return finishes == 1; }, 2000ms));
+    ASSERT_TRUE(pumpUntil(
+        gui, [&] { return finishes == 1; }, 2000ms));
     EXPECT_TRUE(first.play(song("b")));
-    EXPECT_TRUE(pumpUntil(gui, [&] { return finishes == 2; }, 2000ms));
+    EXPECT_TRUE(pumpUntil(
+        gui, [&] { return finishes == 2; }, 2000ms));
 }
 
 }  // namespace

@@ -134,7 +134,8 @@ std::string palettePng(int w, int h, int colours, const std::string& extra, int 
     std::string raw, prior(size_t(w), '\0');
     for (int y = 0; y < h; ++y) {
         std::string line(size_t(w), '\0');
-        for (int x = 0; x < w; ++x) line[size_t(x)] = char((x * 3 + y * 5) % colours + (x == 0 && y == h - 1 ? indexBoost : 0));
+        for (int x = 0; x < w; ++x)
+            line[size_t(x)] = char((x * 3 + y * 5) % colours + (x == 0 && y == h - 1 ? indexBoost : 0));
         const int filter = y % 5;
         raw += char(filter);
         for (int x = 0; x < w; ++x) {
