@@ -16,24 +16,24 @@ namespace {
 using fakes::Key;
 using ui::Kind;
 
-const ui::ControlSpec* SpecOf(const ui::Ctl& c) {
-    for (const auto& spec : ui::windowSpec(c.window).controls)
-        if (c.name == spec.name) return &spec;
+const ui::ControlSpec* EntryOf(const ui::Ctl& c) {
+    for (const auto& entry : ui::windowSpec(c.window).controls)
+        if (c.name == entry.name) return &entry;
     return nullptr;
 }
 
 bool IsKind(const ui::Ctl& c, std::initializer_list<Kind> kinds) {
-    const ui::ControlSpec* spec = SpecOf(c);
-    if (!spec) return false;
+    const ui::ControlSpec* entry = EntryOf(c);
+    if (!entry) return false;
     for (Kind k : kinds)
-        if (spec->kind == k) return true;
+        if (entry->kind == k) return true;
     return false;
 }
 
 }  // namespace
 
 TEST(Routing, EveryControlTheProgramNamesStandsInItsWindow) {
-    for (const ui::Ctl& c : ui::kNamedControls) EXPECT_NE(SpecOf(c), nullptr) << Key(c);
+    for (const ui::Ctl& c : ui::kNamedControls) EXPECT_NE(EntryOf(c), nullptr) << Key(c);
 
     using E = app::Route::Event;
     for (const app::Route& r : app::Routes()) {
@@ -55,13 +55,13 @@ TEST(Routing, EveryControlTheProgramNamesStandsInItsWindow) {
 TEST(Routing, EveryButtonAndCheckBoxOfALayoutIsRoutedOnce) {
     for (ui::WindowId window : {ui::WindowId::Main, ui::WindowId::Lookup}) {
         std::set<std::string> names;
-        for (const auto& spec : ui::windowSpec(window).controls) {
-            EXPECT_TRUE(names.insert(spec.name).second) << "two controls named " << spec.name;
-            if (spec.kind != Kind::Button && spec.kind != Kind::CheckBox) continue;
-            const ui::Ctl c{window, spec.name};
-            int routes = window == ui::WindowId::Main && practice::FindPracticeList(spec.name) ? 1 : 0;
+        for (const auto& entry : ui::windowSpec(window).controls) {
+            EXPECT_TRUE(names.insert(entry.name).second) << "two controls named " << entry.name;
+            if (entry.kind != Kind::Button && entry.kind != Kind::CheckBox) continue;
+            const ui::Ctl c{window, entry.name};
+            int routes = window == ui::WindowId::Main && practice::FindPracticeList(entry.name) ? 1 : 0;
             for (const app::Route& r : app::Routes())
-                if (r.event == app::Route::Event::Click && r.control.window == window && r.control.name == spec.name)
+                if (r.event == app::Route::Event::Click && r.control.window == window && r.control.name == entry.name)
                     ++routes;
             EXPECT_EQ(routes, 1) << Key(c);
         }

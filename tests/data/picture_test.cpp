@@ -253,9 +253,9 @@ TEST(DataPicture, StandInRootShowsOnlyItsOwnStrokes) {
 
     const auto render =
         [&](const std::string& ch, const Split& split, const Outline* o, const RootArt& art, PictureStats& stats) {
-            PictureSpec spec{ch, split.fullCode, "", "", "", &split, o, &art};
-            if (o) spec.strokes = strokeTable.at(ch);
-            return RenderPicture(spec, TestFonts(), &stats);
+            PictureSpec picture{ch, split.fullCode, "", "", "", &split, o, &art};
+            if (o) picture.strokes = strokeTable.at(ch);
+            return RenderPicture(picture, TestFonts(), &stats);
         };
     // Three tiles for 豸 (two roots and the identification letter), four for 豹.
     const QRect zhiTile(44, 59, 22, 22), baoTile(31, 59, 22, 22), zhiTop(18, 59, 22, 22);
@@ -388,9 +388,9 @@ TEST(DataPicture, InterleavedRootsColourEachStrokeByItsRoot) {
     };
     const Outline inOrder = outline(false);
     ASSERT_TRUE(OutlineFitsSplit(inOrder, split, "212"));
-    PictureSpec spec{"国", "lgi", "", "lg", "", &split, &inOrder};
-    spec.strokes = "212";
-    const QImage coloured = RenderPicture(spec, TestFonts());
+    PictureSpec picture{"国", "lgi", "", "lg", "", &split, &inOrder};
+    picture.strokes = "212";
+    const QImage coloured = RenderPicture(picture, TestFonts());
     EXPECT_EQ(InkZone(coloured, QRect(30, 4, 14, 48)), 2);
     EXPECT_EQ(InkZone(coloured, QRect(50, 20, 8, 10)), 1);
     EXPECT_EQ(InkZone(coloured, QRect(67, 4, 14, 48)), 2);
@@ -401,8 +401,8 @@ TEST(DataPicture, InterleavedRootsColourEachStrokeByItsRoot) {
     EXPECT_FALSE(OutlineFitsSplit(inOrder, split, "2122"));
     EXPECT_FALSE(OutlineFitsSplit(inOrder, split, "222"));
     EXPECT_FALSE(OutlineFitsSplit(outline(true), split, "212"));
-    spec.strokes = "222";
-    const QImage plain = RenderPicture(spec, TestFonts());
+    picture.strokes = "222";
+    const QImage plain = RenderPicture(picture, TestFonts());
     EXPECT_EQ(PixelsNear(plain, ZoneInk('l'), QRect(29, 4, 52, 48)), 0);
 }
 
