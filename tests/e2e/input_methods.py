@@ -56,6 +56,22 @@ class _Daemon:
         except OSError:
             return ""
 
+    def activate(self):
+        """Switches the table on for the focused box (a box must have the focus)
+        through the method's own client, and waits until the client says it is on."""
+        what, timeout, pause = self.activation
+
+        def on():
+            if not self.active():
+                self.run(*self.on_command)
+                time.sleep(pause)
+            return self.active()
+
+        try:
+            wait_for(on, timeout, what, interval=pause + 0.1)
+        except Failure:
+            raise Failure(f"{self.state_text()}\n{self.log()}")
+
     def stop(self):
         for proc in self.procs:
             if proc.poll() is None:
@@ -100,19 +116,10 @@ class Fcitx(_Daemon):
     def active(self):
         return self.state() == 2 and self.engine() == self.engine_name
 
-    def activate(self):
-        """Switches the table on for the focused box; a box must have the focus."""
+    activation = ("fcitx5's Wubi table to become active", 10, 0.1)
 
-        def on():
-            if not self.active():
-                self.run("fcitx5-remote", "-o")
-                time.sleep(0.1)
-            return self.active()
-
-        try:
-            wait_for(on, 10, "fcitx5's Wubi table to become active", interval=0.2)
-        except Failure:
-            raise Failure(f"fcitx5 not active (state {self.state()}, method {self.engine()!r})\n{self.log()}")
+    def state_text(self):
+        return f"fcitx5 not active (state {self.state()}, method {self.engine()!r})"
 
     def deactivate(self):
         self.run("fcitx5-remote", "-c")
@@ -150,17 +157,10 @@ class IBus(_Daemon):
     def active(self):
         return self.engine() == self.engine_name
 
-    def activate(self):
-        def on():
-            if not self.active():
-                self.run(*self.on_command)
-                time.sleep(0.2)
-            return self.active()
+    activation = ("IBus's Wubi table to become the engine", 15, 0.2)
 
-        try:
-            wait_for(on, 15, "IBus's Wubi table to become the engine", interval=0.3)
-        except Failure:
-            raise Failure(f"IBus engine is {self.engine()!r}, not {self.engine_name}\n{self.log()}")
+    def state_text(self):
+        return f"IBus engine is {self.engine()!r}, not {self.engine_name}"
 
     def deactivate(self):
         self.run("ibus", "engine", "xkb:us::eng")
