@@ -2,7 +2,6 @@
 #include "platform/qt/picture_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -87,19 +86,9 @@ uint32_t be32At(const std::string& b, size_t at) {
     return (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | u[3];
 }
 
+// zlib's CRC reads several bytes a step; a table a byte at a time cost a tenth of a picture.
 uint32_t crc32Of(const char* data, size_t n) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data), n));
 }
 
 unsigned char highestIn(const unsigned char* p, size_t n) {
