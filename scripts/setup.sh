@@ -8,7 +8,7 @@ kind=${1:-run}
 run_pkgs=(
   cmake ninja-build g++ pkg-config fonts-dejavu-core
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-svg-dev
-  libsqlite3-dev libsdl2-dev libmpg123-dev
+  libsqlite3-dev libsdl2-dev libmpg123-dev zlib1g-dev
   fonts-arphic-ukai fonts-arphic-uming fonts-noto-cjk
   rime-data-wubi rime-data-stroke unicode-data chise-db bzip2 libbz2-dev ca-certificates
 )

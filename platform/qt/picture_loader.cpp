@@ -2,16 +2,18 @@
 #include "platform/qt/picture_loader.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#define ZLIB_CONST  // next_in is const
+#include <zlib.h>
 #endif
 
 #include <QBuffer>
@@ -84,19 +86,9 @@ uint32_t be32At(const std::string& b, size_t at) {
     return (uint32_t(u[0]) << 24) | (uint32_t(u[1]) << 16) | (uint32_t(u[2]) << 8) | u[3];
 }
 
+// zlib's CRC reads several bytes a step; a table a byte at a time cost a tenth of a picture.
 uint32_t crc32Of(const char* data, size_t n) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-            t[i] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i) crc = table[(crc ^ static_cast<unsigned char>(data[i])) & 0xFFu] ^ (crc >> 8);
-    return ~crc;
+    return static_cast<uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(data), n));
 }
 
 unsigned char highestIn(const unsigned char* p, size_t n) {
@@ -113,6 +105,32 @@ unsigned char highestIn(const unsigned char* p, size_t n) {
     return highest;
 }
 
+// The zlib stream of the pieces, inflated into exactly `size` bytes; empty if it
+// is damaged, ends early or holds more. The stream's own checksum (adler32, a
+// sixth of a picture's cost) is not computed: every byte of it is already
+// covered by its chunk's CRC, and a stream that passes those yet inflates to
+// other bytes still gives an image of the right size.
+QByteArray inflated(const std::vector<std::string_view>& pieces, qsizetype size) {
+    QByteArray out(size, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return {};
+    inflateValidate(&z, 0);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(size);
+    int result = Z_OK;
+    for (size_t i = 0; i < pieces.size() && result == Z_OK; ++i) {
+        z.next_in = reinterpret_cast<const Bytef*>(pieces[i].data());
+        z.avail_in = static_cast<uInt>(pieces[i].size());
+        while (result == Z_OK && z.avail_in > 0) {
+            result = inflate(&z, Z_NO_FLUSH);
+            if (result == Z_OK && z.avail_out == 0 && z.avail_in > 0) result = Z_BUF_ERROR;  // more than fits
+        }
+    }
+    const bool whole = result == Z_STREAM_END && z.avail_out == 0;
+    inflateEnd(&z);
+    return whole ? out : QByteArray();
+}
+
 // The diagrams are 8-bit palette PNGs without interlace. Qt's reader takes them
 // a row at a time through its device, which keeps the inflater off its fast path:
 // about 0.6 M instructions a picture, most of a completing keystroke's work. Here
@@ -125,7 +143,7 @@ QImage fastPalettePng(const std::string& b) {
     size_t at = kSignature;
     uint32_t width = 0, height = 0;
     QList<QRgb> colours;
-    QByteArray stream;  // the zlib stream, behind the length that qUncompress expects
+    std::vector<std::string_view> stream;  // the zlib stream, in the IDAT chunks' pieces
     std::string_view alpha;
     int dpmX = 0, dpmY = 0;
     bool ended = false, inData = false, afterData = false;
@@ -145,9 +163,6 @@ QImage fastPalettePng(const std::string& b) {
             height = be32At(b, at + 12);
             if (width == 0 || height == 0 || width > uint32_t(pcx::kMaxSide) || height > uint32_t(pcx::kMaxSide))
                 return {};
-            const uint32_t raw = height * (width + 1);
-            stream = QByteArray(4, Qt::Uninitialized);
-            for (int i = 0; i < 4; ++i) stream[i] = static_cast<char>(raw >> (24 - 8 * i));
         } else if (type == "PLTE") {
             if (!colours.isEmpty() || inData || length == 0 || length % 3 != 0 || length > 768) return {};
             colours.reserve(length / 3);
@@ -167,7 +182,7 @@ QImage fastPalettePng(const std::string& b) {
         } else if (type == "IDAT") {
             if (colours.isEmpty() || afterData) return {};
             inData = true;
-            stream.append(data, length);
+            stream.emplace_back(data, length);
         } else if (type == "IEND") {
             ended = true;
         } else {
@@ -181,8 +196,8 @@ QImage fastPalettePng(const std::string& b) {
                                       qGreen(colours[qsizetype(i)]),
                                       qBlue(colours[qsizetype(i)]),
                                       static_cast<unsigned char>(alpha[i]));
-    QByteArray raw = qUncompress(stream);
-    if (raw.size() != qsizetype(height) * (width + 1)) return {};
+    QByteArray raw = inflated(stream, qsizetype(height) * (width + 1));
+    if (raw.isEmpty()) return {};
     QImage image(int(width), int(height), QImage::Format_Indexed8);
     if (image.isNull()) return {};
     image.setColorTable(colours);

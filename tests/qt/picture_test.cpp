@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "pcx_fixtures.h"
 #include "platform/qt/picture_loader.h"
@@ -128,7 +129,9 @@ std::string pngChunk(const std::string& type, const std::string& data) {
 
 // An 8-bit palette PNG of w x h whose row y uses filter y % 5, with the extra
 // chunks given before the pixel data. Pixel (x, y) is index (x * 3 + y * 5) % colours.
-std::string palettePng(int w, int h, int colours, const std::string& extra, int indexBoost = 0) {
+// alterStream, if given, changes the zlib stream before it is cut into chunks.
+std::string palettePng(int w, int h, int colours, const std::string& extra, int indexBoost = 0,
+                       const std::function<void(std::string&)>& alterStream = {}) {
     std::string plte;
     for (int i = 0; i < colours; ++i) plte += {char(i * 40), char(255 - i * 30), char(i * i)};
     std::string raw, prior(size_t(w), '\0');
@@ -154,7 +157,8 @@ std::string palettePng(int w, int h, int colours, const std::string& extra, int 
         prior = line;
     }
     const QByteArray z = qCompress(QByteArray(raw.data(), qsizetype(raw.size())), 9).mid(4);
-    const std::string zs(z.constData(), size_t(z.size()));
+    std::string zs(z.constData(), size_t(z.size()));
+    if (alterStream) alterStream(zs);
     std::string p = "\x89PNG\r\n\x1a\n";
     p += pngChunk("IHDR", be32(uint32_t(w)) + be32(uint32_t(h)) + std::string("\x08\x03\x00\x00\x00", 5));
     p += pngChunk("PLTE", plte) + extra;
@@ -197,6 +201,44 @@ TEST_F(PictureTest, PalettePngsLoadExactlyAsQtReadsThem) {
     std::string badCrc = palettePng(7, 10, 6, "");
     badCrc[badCrc.size() - 20] ^= 0x01;  // inside the last pixel chunk
     EXPECT_EQ(tk.loadPicture(write(badCrc)), nullptr) << "a damaged pixel chunk";
+}
+
+// A pixel stream that is damaged behind valid chunk checksums. Its own checksum
+// is not checked (the chunks' cover every byte), so a wrong one still gives the
+// pixels; a stream that ends early or holds more than the rows is read as Qt's
+// reader reads it.
+TEST_F(PictureTest, DamagedPixelStreamsGiveSoundImagesOrNone) {
+    const QImage intended = platform::qt::ImageOf(*tk.loadPicture(write(palettePng(9, 8, 5, ""))))->copy();
+    const auto wrongChecksum = tk.loadPicture(write(palettePng(9, 8, 5, "", 0, [](std::string& z) { z.back() ^= 1; })));
+    ASSERT_NE(wrongChecksum, nullptr);
+    EXPECT_TRUE(*platform::qt::ImageOf(*wrongChecksum) == intended);
+
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> alter;
+    } cases[] = {
+        {"cut before its end", [](std::string& z) { z.resize(z.size() / 2); }},
+        {"its checksum missing", [](std::string& z) { z.resize(z.size() - 4); }},
+        {"bytes after its end", [](std::string& z) { z += "junk"; }},
+        {"more than the rows",
+         [](std::string& z) {
+             const QByteArray more = qCompress(QByteArray(9 * 10 * 2, '\0'), 9).mid(4);
+             z.assign(more.constData(), size_t(more.size()));
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = palettePng(9, 8, 5, "", 0, c.alter);
+        QByteArray data(bytes.data(), qsizetype(bytes.size()));
+        QBuffer buffer(&data);
+        const QImage expected = QImageReader(&buffer, "png").read();
+        const auto pic = tk.loadPicture(write(bytes));
+        EXPECT_EQ(pic == nullptr, expected.isNull()) << c.what;
+        if (pic && !expected.isNull()) {
+            const QImage* got = platform::qt::ImageOf(*pic);
+            EXPECT_TRUE(got->convertToFormat(QImage::Format_ARGB32) == expected.convertToFormat(QImage::Format_ARGB32))
+                << c.what;
+        }
+    }
 }
 
 TEST_F(PictureTest, BrokenForeignAndOversizedFilesGiveNoPicture) {
