@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application object and what every window relies on: the Chinese font
 // substitutions, the default GUI face, the picture limits and the icon.
+#include <dlfcn.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -8,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
+#include <thread>
 
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/toolkit_impl.h"
@@ -27,7 +30,28 @@ void InstallFontsAndLimits() {
     detail::InstallAccessibleRoles();
 }
 
-QtApplication::QtApplication(int& argc, char** argv) : app_(std::make_unique<QApplication>(argc, argv)) {
+namespace {
+
+// Fontconfig reads its configuration files and font caches the first time any
+// font is asked for, which comes while the main window is built. Nothing of Qt
+// waits for it before then: loading it beside the connection to the window
+// system takes it off the way to the first window. The library is already
+// loaded with Qt's GUI module; looked up, not linked, so that nothing changes
+// where it is missing.
+std::unique_ptr<QApplication> MakeApplicationWhileFontsLoad(int& argc, char** argv) {
+    using FcInitFunction = int (*)();
+    auto* fcInit = reinterpret_cast<FcInitFunction>(dlsym(RTLD_DEFAULT, "FcInit"));
+    std::thread fonts;
+    if (fcInit) fonts = std::thread(fcInit);
+    auto application = std::make_unique<QApplication>(argc, argv);
+    // Joined before any font is used: a second, concurrent start would load it all again.
+    if (fonts.joinable()) fonts.join();
+    return application;
+}
+
+}  // namespace
+
+QtApplication::QtApplication(int& argc, char** argv) : app_(MakeApplicationWhileFontsLoad(argc, argv)) {
     InstallFontsAndLimits();
     // The default GUI face of a Chinese desktop is the Song face the layout
     // already uses; one face fewer also keeps a few megabytes of font tables
