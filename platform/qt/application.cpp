@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -51,12 +52,24 @@ std::unique_ptr<QApplication> MakeApplicationWhileFontsLoad(int& argc, char** ar
 
 }  // namespace
 
+QString InstalledFace(const QString& face) {
+    const QStringList substitutes = QFont::substitutes(face);
+    if (substitutes.isEmpty()) return face;
+    // The substitution table keeps its names in lower case; the windows show the face's own spelling.
+    for (const QString& family : QFontDatabase::families())
+        if (family.compare(substitutes.first(), Qt::CaseInsensitive) == 0) return family;
+    return face;
+}
+
 QtApplication::QtApplication(int& argc, char** argv) : app_(MakeApplicationWhileFontsLoad(argc, argv)) {
     InstallFontsAndLimits();
     // The default GUI face of a Chinese desktop is the Song face the layout
     // already uses; one face fewer also keeps a few megabytes of font tables
     // out of memory.
-    QFont gui(QStringLiteral("宋体"));
+    // Named by the installed face itself where there is one: by the Windows name
+    // Qt would search every installed face for that name before taking the
+    // substitute, for each size and script the windows use.
+    QFont gui(InstalledFace(QStringLiteral("宋体")));
     gui.setPixelSize(12);
     // The CJK faces carry heavy hinting programs: running them for every glyph
     // laid out and drawn costs about 4 ms before the first item can appear.
