@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QImageReader>
@@ -86,14 +87,69 @@ QtApplication::QtApplication(int& argc, char** argv) : app_(MakeApplicationWhile
 
 QtApplication::~QtApplication() = default;
 
+namespace {
+
+// A binary PPM as the picture generator writes it ("P6", width, height, 255,
+// one blank, then the rows), straight from the mapped resource into the image
+// Qt's own reader makes of it (RGB32). Qt's reader takes the keyboard chart a
+// row and a pixel at a time through a device; this is one pass. Anything else,
+// comments in the header included, is left to Qt's reader (a null image here).
+QImage ReadPlainPpm(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = file.size();
+    const uchar* data = file.map(0, size);
+    if (!data) return {};
+    qint64 at = 0;
+    auto blank = [&](qint64 i) {
+        return i < size && (data[i] == ' ' || data[i] == '\n' || data[i] == '\r' || data[i] == '\t');
+    };
+    auto number = [&]() -> long {
+        while (blank(at)) ++at;
+        long value = 0;
+        qint64 digits = 0;
+        for (; at < size && data[at] >= '0' && data[at] <= '9' && digits < 6; ++at, ++digits)
+            value = value * 10 + (data[at] - '0');
+        return digits > 0 && blank(at) ? value : -1;
+    };
+    if (size < 3 || data[0] != 'P' || data[1] != '6' || !blank(2)) return {};
+    at = 2;
+    const long width = number(), height = number(), maxValue = number();
+    if (width <= 0 || height <= 0 || maxValue != 255) return {};
+    ++at;  // the one blank before the rows
+    if (size - at < qint64(width) * height * 3) return {};
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull()) return {};
+    const uchar* in = data + at;
+    uchar* rows = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (long y = 0; y < height; ++y) {
+        auto* out = reinterpret_cast<QRgb*>(rows + y * stride);
+        for (long x = 0; x < width; ++x, in += 3)
+            out[x] = 0xFF000000u | (QRgb(in[0]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[2]);
+    }
+    return image;
+}
+
+}  // namespace
+
 QImage ReadResourceImage(const char* resource, const char* format) {
+    if (qstrcmp(format, "ppm") == 0) {
+        QImage image = ReadPlainPpm(QString::fromLatin1(resource));
+        if (!image.isNull()) return image;
+    }
     QImageReader reader(QString::fromLatin1(resource), format);
     reader.setAutoDetectImageFormat(false);
     return reader.read();
 }
 
 void AddPngToIcon(QIcon& icon, const char* resource) {
-    const QImage image = ReadResourceImage(resource, "png");
+    // The application's icon and each window's share their pictures: decoded once.
+    static QHash<QByteArray, QImage> decoded;
+    const QByteArray key(resource);
+    auto it = decoded.find(key);
+    if (it == decoded.end()) it = decoded.insert(key, ReadResourceImage(resource, "png"));
+    const QImage& image = *it;
     if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
 }
 
