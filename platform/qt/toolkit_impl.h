@@ -50,6 +50,8 @@ inline std::string fromQt(const QString& text) { return gbk::FromUtf8(text.toStd
 
 // What the windows and pictures rely on, whoever created the QApplication.
 void InstallFontsAndLimits();
+// The installed face that stands in for a face name of the layout ("宋体"), or the name itself.
+QString InstalledFace(const QString& face);
 
 // Logs a file service's reason on the qinghe.files category.
 void reportFileFailure(std::string_view line);

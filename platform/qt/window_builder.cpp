@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QPalette>
@@ -50,12 +51,27 @@ bool showsCodes(WindowId window, std::string_view name) {
     return false;
 }
 
+// The layout's Windows face names, as the installed face that stands in for
+// them. Asked for by the stand-in's own name, Qt finds the face directly; asked
+// for by a name it does not know, it first has fontconfig sort every installed
+// face against that name before trying the substitute, once for each size and
+// script. Without the stand-in the name goes to Qt as it is.
+QString installedFace(const char* face) {
+    static QHash<QByteArray, QString> known;
+    const QByteArray key(face);
+    auto it = known.constFind(key);
+    if (it != known.constEnd()) return *it;
+    const QString name = InstalledFace(QString::fromUtf8(face));
+    known.insert(key, name);
+    return name;
+}
+
 QFont fontOf(const ui::Font& f, bool codes = false) {
     QFont font = QApplication::font();
     QStringList families;
     if (codes) families << QString::fromLatin1(kCodeFace);
     if (f.face && *f.face)
-        families << QString::fromUtf8(f.face);
+        families << installedFace(f.face);
     else if (codes)
         families << font.families();
     if (!families.isEmpty()) font.setFamilies(families);
