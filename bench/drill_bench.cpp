@@ -38,18 +38,12 @@ void ShowItemCode(benchmark::State& state, const practice::PracticeList* list) {
     if (d.st.ExpectedCode.empty()) state.SkipWithError("the last item got no code");
 }
 
-// Until the shown item has a code of at least `letters` letters (an item whose
-// character the table lacks has none).
-void NextItemWithCode(Drill& d, size_t letters) {
-    for (int tries = 0; d.st.ExpectedCode.size() < letters && tries < 1000; ++tries) practice::ShowNextItem(d.st, d.sv);
-}
-
 // A letter the code box takes without completing the code: every letter of a
 // four-letter word code but the last.
 void AcceptedKeystroke(benchmark::State& state, bool repaint) {
     Drill& d = TheDrill();
     d.choose(ListOf("按钮12"));
-    NextItemWithCode(d, 4);
+    d.nextItemWithCode(4);
     const std::string code = d.st.ExpectedCode;
     const int before = d.st.CompletedCount;
     d.tk.setContent(ui::main::kEdit1, "");
@@ -75,13 +69,10 @@ void CompletingKeystroke(benchmark::State& state, const practice::PracticeList* 
     const int before = d.st.CompletedCount;
     for (auto _ : state) {
         state.PauseTiming();
-        NextItemWithCode(d, 1);
-        d.tk.setContent(ui::main::kEdit1, "");
-        const std::string code = d.st.ExpectedCode;
-        for (size_t i = 0; i + 1 < code.size(); ++i) d.type(code[i]);
-        d.settle();
+        d.nextItemWithCode(1);
+        const char last = d.typeAllButLast();
         state.ResumeTiming();
-        d.type(code.back());
+        d.type(last);
         if (repaint) d.settle();
     }
     if (d.st.CompletedCount < before + static_cast<int>(state.iterations()))

@@ -49,6 +49,18 @@ void Drill::type(char letter) {
 
 void Drill::settle() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void Drill::nextItemWithCode(size_t letters) {
+    for (int tries = 0; st.ExpectedCode.size() < letters && tries < 1000; ++tries) practice::ShowNextItem(st, sv);
+}
+
+char Drill::typeAllButLast() {
+    tk.setContent(ui::main::kEdit1, "");
+    const std::string code = st.ExpectedCode;
+    for (size_t i = 0; i + 1 < code.size(); ++i) type(code[i]);
+    settle();
+    return code.back();
+}
+
 void Drill::openLookupWindow() {
     if (!tk.window(ui::WindowId::Lookup)) tk.loadWindow(ui::WindowId::Lookup, false);
     settle();

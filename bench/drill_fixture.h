@@ -46,6 +46,12 @@ public:
     void type(char letter);
     // Runs what the event loop has pending, repaints included.
     void settle();
+    // Shows items until one has a code of at least `letters` letters (an item
+    // whose character the table lacks has none).
+    void nextItemWithCode(size_t letters);
+    // Types every letter of the code but the last into an empty box and lets the
+    // repaints run; returns the letter that completes the code.
+    char typeAllButLast();
     void openLookupWindow();  // non-modal, so the benchmark keeps the loop
     void clickLookupButton();
 

@@ -73,10 +73,6 @@ const std::string& ScaledList(const practice::PracticeList& list, long items) {
     return made[name] = std::string(kFolder) + platform::kPathSeparator + name;
 }
 
-void NextItemWithCode(Drill& d) {
-    for (int tries = 0; d.st.ExpectedCode.empty() && tries < 1000; ++tries) practice::ShowNextItem(d.st, d.sv);
-}
-
 void Completing(benchmark::State& state, const practice::PracticeList* list) {
     Drill& d = TheDrill();
     const std::string& path = ScaledList(*list, state.range(0));
@@ -84,13 +80,10 @@ void Completing(benchmark::State& state, const practice::PracticeList* list) {
     const int before = d.st.CompletedCount;
     for (auto _ : state) {
         state.PauseTiming();
-        NextItemWithCode(d);
-        d.tk.setContent(ui::main::kEdit1, "");
-        const std::string code = d.st.ExpectedCode;
-        for (size_t i = 0; i + 1 < code.size(); ++i) d.type(code[i]);
-        d.settle();
+        d.nextItemWithCode(1);
+        const char last = d.typeAllButLast();
         state.ResumeTiming();
-        d.type(code.back());
+        d.type(last);
     }
     if (d.st.CompletedCount < before + static_cast<int>(state.iterations()))
         state.SkipWithError("a keystroke did not complete its code");
