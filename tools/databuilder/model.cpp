@@ -8,6 +8,7 @@
 
 #include "dictionary/dictionary.h"
 #include "platform/gbk.h"
+#include "tools/splits/sources.h"
 
 namespace databuilder {
 
@@ -84,20 +85,11 @@ bool ParseDictionary(std::istream& in, std::vector<SourceEntry>& out, std::strin
 }
 
 std::map<std::string, std::string> StrokeTable(const std::vector<SourceEntry>& entries) {
-    static constexpr std::string_view kLetters = "hspnz";
     std::map<std::string, std::string> strokes;
     for (const SourceEntry& e : entries) {
         if (CodePointCount(e.text) != 1) continue;
-        std::string digits;
-        for (char c : e.code) {
-            const size_t at = kLetters.find(c);
-            if (at == std::string_view::npos) {
-                digits.clear();
-                break;
-            }
-            digits += static_cast<char>('1' + at);
-        }
-        if (!digits.empty()) strokes[e.text] = digits;
+        std::string digits = splits::StrokeDigits(e.code);
+        if (!digits.empty()) strokes[e.text] = std::move(digits);
     }
     return strokes;
 }

@@ -108,19 +108,24 @@ bool LoadLevelOne(const std::string& path, std::vector<char32_t>* chars, std::st
     });
 }
 
+std::string StrokeDigits(std::string_view letters) {
+    static constexpr std::string_view kLetters = "hspnz";
+    std::string digits;
+    for (char l : letters) {
+        const size_t at = kLetters.find(l);
+        if (at == std::string_view::npos) return {};
+        digits += static_cast<char>('1' + at);
+    }
+    return digits;
+}
+
 bool LoadStrokes(const std::string& path, CodeMap* strokes, std::string* error) {
     strokes->clear();
     return ForEachEntry(path, error, [&](const std::string& text, const std::string& letters) {
         const char32_t c = SingleCodePoint(text);
-        if (c == 0 || letters.empty()) return;
-        static constexpr std::string_view kLetters = "hspnz";
-        std::string digits;
-        for (char l : letters) {
-            const size_t at = kLetters.find(l);
-            if (at == std::string_view::npos) return;
-            digits += static_cast<char>('1' + at);
-        }
-        (*strokes)[c] = digits;
+        if (c == 0) return;
+        std::string digits = StrokeDigits(letters);
+        if (!digits.empty()) (*strokes)[c] = std::move(digits);
     });
 }
 

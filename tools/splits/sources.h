@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -21,9 +22,12 @@ bool LoadFullCodes(const std::string& path, CodeMap* codes, std::string* error);
 // Characters with a one-letter code (the level-one short codes).
 bool LoadLevelOne(const std::string& path, std::vector<char32_t>* chars, std::string* error);
 
-// Stroke sequences from the five-stroke dictionary (letters h s p n z), turned
-// into the digits 1..5. A later entry replaces an earlier one: the file lists
-// the mainland forms after the others.
+// A stroke sequence of the five-stroke dictionary, written in the letters
+// h s p n z, as the digits 1..5; empty when any letter is none of them.
+std::string StrokeDigits(std::string_view letters);
+
+// Stroke sequences from the five-stroke dictionary, as StrokeDigits gives them. A later entry replaces an earlier one:
+// the file lists the mainland forms after the others.
 bool LoadStrokes(const std::string& path, CodeMap* strokes, std::string* error);
 
 struct UnihanFields {
