@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,8 +17,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyleFactory>
+#include <QStyleOptionFrame>
 
 #include "platform/gbk.h"
 
@@ -36,7 +40,85 @@ QValidator::State GbkLengthValidator::validate(QString& input, int&) const {
 
 // ---- FilterLineEdit ----
 
+namespace {
+
+// The application's style draws a line edit's panel, an antialiased rounded
+// fill and frame, in full on every letter typed: most of what a keystroke costs.
+// The panel depends only on its size, its state and its palette, so it is drawn
+// once into a transparent picture per such look and copied from then on.
+class PanelCacheStyle final : public QProxyStyle {
+public:
+    explicit PanelCacheStyle(QStyle* base) : QProxyStyle(base) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+        if (element != PE_PanelLineEdit || frame == nullptr || painter->transform().type() > QTransform::TxTranslate ||
+            option->rect.isEmpty()) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const Key key{option->rect.size(),
+                      option->state,
+                      option->palette.cacheKey(),
+                      option->direction,
+                      frame->lineWidth,
+                      frame->midLineWidth,
+                      frame->features,
+                      ratio};
+        const QImage& panel = panelFor(key, *frame, widget);
+        painter->drawImage(option->rect.topLeft(), panel);
+    }
+
+private:
+    struct Key {
+        QSize size;
+        State state;
+        qint64 palette;
+        Qt::LayoutDirection direction;
+        int lineWidth;
+        int midLineWidth;
+        QStyleOptionFrame::FrameFeatures features;
+        qreal ratio;
+        bool operator==(const Key& o) const {
+            return size == o.size && state == o.state && palette == o.palette && direction == o.direction &&
+                   lineWidth == o.lineWidth && midLineWidth == o.midLineWidth && features == o.features &&
+                   ratio == o.ratio;
+        }
+    };
+
+    const QImage& panelFor(const Key& key, const QStyleOptionFrame& frame, const QWidget* widget) const {
+        for (auto& entry : cache_)
+            if (entry.first == key) return entry.second;
+        QImage panel((QSizeF(key.size) * key.ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        panel.setDevicePixelRatio(key.ratio);
+        panel.fill(Qt::transparent);
+        QStyleOptionFrame at(frame);
+        at.rect = QRect(QPoint(0, 0), key.size);
+        {
+            QPainter p(&panel);
+            QProxyStyle::drawPrimitive(PE_PanelLineEdit, &at, &p, widget);
+        }
+        // A few looks at most: focused or not, enabled or not, two boxes.
+        constexpr size_t kLooks = 8;
+        if (cache_.size() >= kLooks) cache_.erase(cache_.begin());
+        cache_.emplace_back(key, std::move(panel));
+        return cache_.back().second;
+    }
+
+    mutable std::vector<std::pair<Key, QImage>> cache_;
+};
+
+}  // namespace
+
 FilterLineEdit::FilterLineEdit(QWidget* parent) : QLineEdit(parent) {
+    // A style of the application's own kind, so the box looks as every other one does.
+    if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
+        auto* style = new PanelCacheStyle(base);
+        style->setParent(this);
+        setStyle(style);
+    }
     refusalTimer_.setSingleShot(true);
     refusalTimer_.setInterval(kRefusalMs);
     QObject::connect(&refusalTimer_, &QTimer::timeout, this, [this] { update(); });
@@ -208,9 +290,46 @@ void Canvas::touch(const QRect& area) {
     update(r);
 }
 
+namespace {
+
+// Qt's raster engine hands a fill of 96 spans or more (a span being one row of
+// one rectangle) to its thread pool and waits for it. For pictures of a few
+// hundred rows the hand-over costs more than the copy, so the copies below stay
+// on this thread: palette pictures whose colours are opaque or fully clear are
+// written directly, anything else is drawn a band of rows at a time.
+constexpr int kBandRows = 64;
+
+bool CopyPalettePicture(QImage& target, const QImage& picture, int x, int y) {
+    if (picture.format() != QImage::Format_Indexed8 || target.format() != QImage::Format_RGB32) return false;
+    const QList<QRgb> table = picture.colorTable();
+    for (const QRgb c : table)
+        if (qAlpha(c) != 0 && qAlpha(c) != 255) return false;
+    const QRect area = QRect(x, y, picture.width(), picture.height()) & target.rect();
+    for (int row = area.top(); row <= area.bottom(); ++row) {
+        const uchar* from = picture.constScanLine(row - y) + (area.left() - x);
+        auto* to = reinterpret_cast<QRgb*>(target.scanLine(row)) + area.left();
+        for (int i = 0; i < area.width(); ++i) {
+            const uchar index = from[i];
+            // An index beyond the table is drawn black, as the painter does.
+            const QRgb c = index < table.size() ? table[index] : 0xFF000000u;
+            if (qAlpha(c) != 0) to[i] = c | 0xFF000000u;
+        }
+    }
+    return true;
+}
+
+void DrawInBands(QPainter& p, int x, int y, const QImage& picture) {
+    for (int top = 0; top < picture.height(); top += kBandRows)
+        p.drawImage(x, y + top, picture, 0, top, picture.width(), std::min(kBandRows, picture.height() - top));
+}
+
+}  // namespace
+
 void Canvas::drawImage(const QImage& picture, int x, int y) {
-    QPainter p(&image_);
-    p.drawImage(x, y, picture);
+    if (!CopyPalettePicture(image_, picture, x, y)) {
+        QPainter p(&image_);
+        DrawInBands(p, x, y, picture);
+    }
     if (!sharp_.isNull()) QPainter(&sharp_).drawImage(x, y, picture);
     touch(QRect(x, y, picture.width(), picture.height()));
 }
@@ -328,7 +447,13 @@ void Canvas::paintEvent(QPaintEvent* event) {
         p.drawImage(QRectF(r), sharp_, QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
         return;
     }
-    p.drawImage(r.topLeft(), image_, r);
+    // One rectangle of the exposed region at a time, each as the clip: a clip of
+    // one rectangle is copied row by row, a clip of several goes span by span
+    // through the painter's fill (and, with enough of them, its thread pool).
+    for (const QRect& part : event->region()) {
+        p.setClipRect(part);
+        p.drawImage(part.topLeft(), image_, part);
+    }
 }
 
 // ---- StatusBar ----

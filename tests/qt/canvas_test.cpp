@@ -15,6 +15,7 @@
 #include <QResource>
 #include <QTemporaryDir>
 
+#include "platform/qt/picture_loader.h"
 #include "platform/qt/toolkit_impl.h"
 #include "support.h"
 
@@ -78,6 +79,46 @@ TEST_F(CanvasTest, PicturesDrawAtNaturalSizeAndClearWipesThem) {
     EXPECT_EQ(at(kCanvasDiagrams, 4, 7), QColor(Qt::white));
     tk.clearCanvas(kCanvasDiagrams);
     EXPECT_EQ(at(kCanvasDiagrams, 5, 7), QColor(Qt::white));
+}
+
+// Palette pictures are copied without the painter; each must still give the
+// painter's pixels: clear entries leave the canvas, half-clear ones blend, and
+// a picture reaching past the canvas's edges is cut there.
+TEST_F(CanvasTest, PalettePicturesGiveThePaintersPixels) {
+    struct Case {
+        const char* what;
+        QList<QRgb> table;
+        QPoint at;
+    };
+    const QList<QRgb> opaque{qRgb(200, 10, 10), qRgb(10, 150, 10), qRgb(0, 0, 0)};
+    const QList<QRgb> withClear{qRgba(0, 0, 0, 0), qRgb(10, 10, 200), qRgb(90, 90, 0)};
+    const QList<QRgb> halfClear{qRgba(200, 0, 0, 128), qRgb(10, 10, 200), qRgba(0, 0, 0, 0)};
+    const Case cases[] = {
+        {"opaque", opaque, {4, 6}},
+        {"with a clear colour", withClear, {30, 20}},
+        {"half clear, drawn by the painter", halfClear, {12, 3}},
+        {"past the top left corner", withClear, {-7, -150}},
+        {"past the bottom right corner", opaque, {600, 160}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Taller than the painter's per-thread share, with every index used.
+        QImage source(37, 230, QImage::Format_Indexed8);
+        source.setColorTable(c.table);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x) source.setPixel(x, y, (x / 3 + y / 5) % c.table.size());
+        const auto pic = picture(source);
+        ASSERT_NE(pic, nullptr);
+        const QImage* loaded = platform::qt::ImageOf(*pic);
+        ASSERT_NE(loaded, nullptr);
+
+        tk.drawLine(kCanvasDiagrams, 0, 0, 200, 200);  // something under the picture
+        QImage expected = tk.canvasImage(kCanvasDiagrams);
+        QPainter(&expected).drawImage(c.at, *loaded);
+        tk.drawPicture(kCanvasDiagrams, *pic, c.at.x(), c.at.y());
+        EXPECT_EQ(tk.canvasImage(kCanvasDiagrams), expected);
+        tk.clearCanvas(kCanvasDiagrams);
+    }
 }
 
 TEST_F(CanvasTest, WriteTextMovesDownByLineHeightPlusTwo) {

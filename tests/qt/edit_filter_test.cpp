@@ -6,6 +6,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 #include "fakes/fakes.h"
@@ -210,6 +213,43 @@ TEST_F(EditFilterTest, BeepShowsARedFrameForAMoment) {
     EXPECT_EQ(tk.content(kEdit1), "ab");
     EXPECT_TRUE(QTest::qWaitFor([box] { return !box->showingRefusal(); }, 2000));
     EXPECT_FALSE(edgeIsRed());
+}
+
+// The code box draws its panel from a copy kept per look; each look must be the
+// one the application's style draws, whatever look came before it.
+TEST_F(EditFilterTest, CodeBoxPanelIsTheStylesInEveryLook) {
+    struct Look {
+        QSize size;
+        QStyle::State state;
+    };
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
+    const Look looks[] = {
+        {{120, 30}, on},
+        {{120, 30}, on | QStyle::State_HasFocus},
+        {{120, 30}, QStyle::State_None},
+        {{64, 22}, on | QStyle::State_HasFocus},
+        {{120, 30}, on},  // the first again, after others
+        {{120, 30}, on | QStyle::State_HasFocus},
+    };
+    auto draw = [this](const QStyle* style, const Look& look) {
+        QStyleOptionFrame option;
+        option.initFrom(edit());
+        option.rect = QRect(QPoint(5, 3), look.size);
+        option.state = look.state;
+        option.lineWidth = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit());
+        QImage image(look.size + QSize(10, 6), QImage::Format_RGB32);
+        image.fill(QColor(240, 200, 160));  // the panel's edges blend over it
+        QPainter p(&image);
+        style->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &p, edit());
+        return image;
+    };
+    ASSERT_NE(edit()->style(), QApplication::style());
+    for (const Look& look : looks) {
+        SCOPED_TRACE(testing::Message() << look.size.width() << "x" << look.size.height() << " state "
+                                        << int(look.state));
+        const QImage expected = draw(QApplication::style(), look);
+        EXPECT_EQ(draw(edit()->style(), look), expected);
+    }
 }
 
 TEST(GbkCharacterCode, SpellsCharactersAsTheProgramDoes) {
