@@ -16,6 +16,7 @@
 
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/toolkit_impl.h"
+#include "platform/resident_pages.h"
 
 namespace platform::qt {
 
@@ -128,6 +129,8 @@ QImage ReadPlainPpm(const QString& path) {
         for (long x = 0; x < width; ++x, in += 3)
             out[x] = 0xFF000000u | (QRgb(in[0]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[2]);
     }
+    // The rows are read once; their pages of the program file need not stay.
+    ReleaseFilePages(data + at, static_cast<std::size_t>(width) * height * 3);
     return image;
 }
 

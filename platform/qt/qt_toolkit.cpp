@@ -13,8 +13,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "platform/qt/log_categories.h"
 #include "platform/qt/picture_loader.h"
 #include "platform/qt/toolkit_impl.h"
+#include "platform/resident_pages.h"
 
 namespace platform::qt {
 namespace {
@@ -93,8 +95,20 @@ std::function<void(std::function<void()>)> QtToolkit::afterPaintPoster() {
     std::shared_ptr<PostTarget> target = d_->post;
     return [target](std::function<void()> fn) {
         std::lock_guard<std::mutex> lock(target->mutex);
-        if (target->object && fn)
-            QCoreApplication::postEvent(target->object, new LateCall(std::move(fn), 2), Qt::LowEventPriority);
+        if (!target->object || !fn) return;
+        // Late work (opening the sound device and loading its libraries) is what
+        // follows the first paints: the font pages read for them are given back
+        // first, the first two times, so that memory's peak stays that of the
+        // first screen.
+        auto late = [target, fn = std::move(fn)] {
+            if (target->fontReleases < 2) {
+                ++target->fontReleases;
+                const int n = ReleaseFontFilePages();
+                qCDebug(lcFiles) << "font file mappings released:" << n;
+            }
+            fn();
+        };
+        QCoreApplication::postEvent(target->object, new LateCall(std::move(late), 2), Qt::LowEventPriority);
     };
 }
 
@@ -114,6 +128,12 @@ bool QtToolkit::loadWindow(WindowId window, bool modal) {
     // The frame is known only once the window is on screen.
     d_->applyOuterSize(window);
     w->activateWindow();
+    if (window == WindowId::Main && !d_->fontPagesReleased) {
+        // Once the window has painted its texts, the pages of the font files
+        // read for them are given back; glyphs read later come in one by one.
+        d_->fontPagesReleased = true;
+        afterPaintPoster()([] {});
+    }
     return true;
 }
 
