@@ -93,10 +93,9 @@ bool ReleaseFilePages(const void* data, std::size_t size) {
     if (data == nullptr || size == 0 || begin + size < begin) return false;
     const std::uintptr_t from = (begin + page - 1) / page * page;  // whole pages only
     const std::uintptr_t to = (begin + size) / page * page;
-    if (from >= to) return false;
-    for (const Mapping& m : ReadMappings())
-        if (m.readOnly && m.start <= from && to <= m.end) return Release(from, to, page);
-    return false;
+    // The pages themselves say whether they are the file's: no need to read the
+    // process's whole map (a millisecond's part, on the way to the first paint).
+    return Release(from, to, page);
 }
 
 int ReleaseFontFilePages() {

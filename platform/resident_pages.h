@@ -9,9 +9,9 @@
 
 namespace platform {
 
-// Drops the whole pages of [data, data + size) when they lie in one read-only
-// file mapping of this process whose pages are all the file's own. False, and
-// nothing done, for any other memory (heap, writable or relocated data).
+// Drops the whole pages of [data, data + size) when every one of them that is
+// present is a file's own page, never a private copy. False, and nothing done,
+// for any other memory (heap, written or relocated data) or no whole page.
 bool ReleaseFilePages(const void* data, std::size_t size);
 
 // The same for every read-only mapping of a font file (.ttf, .ttc, .otf, .otc);

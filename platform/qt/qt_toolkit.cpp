@@ -97,12 +97,11 @@ std::function<void(std::function<void()>)> QtToolkit::afterPaintPoster() {
         std::lock_guard<std::mutex> lock(target->mutex);
         if (!target->object || !fn) return;
         // Late work (opening the sound device and loading its libraries) is what
-        // follows the first paints: the font pages read for them are given back
-        // first, the first two times, so that memory's peak stays that of the
-        // first screen.
+        // follows the first item's paint: the font pages read for it are given
+        // back first, once, so that memory's peak stays that of the first screen.
         auto late = [target, fn = std::move(fn)] {
-            if (target->fontReleases < 2) {
-                ++target->fontReleases;
+            if (!target->releasedBeforeLateWork) {
+                target->releasedBeforeLateWork = true;
                 const int n = ReleaseFontFilePages();
                 qCDebug(lcFiles) << "font file mappings released:" << n;
             }
@@ -131,8 +130,20 @@ bool QtToolkit::loadWindow(WindowId window, bool modal) {
     if (window == WindowId::Main && !d_->fontPagesReleased) {
         // Once the window has painted its texts, the pages of the font files
         // read for them are given back; glyphs read later come in one by one.
+        // On a thread of its own: reading the process's map takes a part of a
+        // millisecond that the first item need not wait for.
         d_->fontPagesReleased = true;
-        afterPaintPoster()([] {});
+        Impl* d = d_.get();
+        QCoreApplication::postEvent(d->post->object,
+                                    new LateCall(
+                                        [d] {
+                                            d->releaser = std::thread([] {
+                                                qCDebug(lcFiles)
+                                                    << "font file mappings released:" << ReleaseFontFilePages();
+                                            });
+                                        },
+                                        2),
+                                    Qt::LowEventPriority);
     }
     return true;
 }

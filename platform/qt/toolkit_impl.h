@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <QIcon>
@@ -59,7 +60,7 @@ void reportFileFailure(std::string_view line);
 struct PostTarget {
     std::mutex mutex;
     QObject* object = nullptr;
-    int fontReleases = 0;  // read and written on the GUI thread only
+    bool releasedBeforeLateWork = false;  // read and written on the GUI thread only
 };
 
 struct QtToolkit::Impl {
@@ -80,6 +81,10 @@ struct QtToolkit::Impl {
     FileServices files{reportFileFailure};
     std::shared_ptr<PostTarget> post = std::make_shared<PostTarget>();
     bool fontPagesReleased = false;
+    std::thread releaser;  // gives back the font pages the first paint read
+    ~Impl() {
+        if (releaser.joinable()) releaser.join();
+    }
 
     Window& win(WindowId id) { return windows[id == WindowId::Main ? 0 : 1]; }
     const Window& win(WindowId id) const { return windows[id == WindowId::Main ? 0 : 1]; }

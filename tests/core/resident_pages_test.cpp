@@ -110,9 +110,11 @@ TEST_F(ResidentPagesTest, MemoryThatIsNotTheFilesOwnIsLeftAlone) {
     EXPECT_FALSE(platform::ReleaseFilePages(copied, kPages * kPage));
     EXPECT_EQ(copied[3 * kPage], 'Z');
 
-    // A writable mapping of the file.
+    // A writable mapping of the file, one page written.
     unsigned char* writable = mapFile(file, kPages, PROT_READ | PROT_WRITE);
+    writable[kPages * kPage - 1] = 'W';
     EXPECT_FALSE(platform::ReleaseFilePages(writable, kPages * kPage));
+    EXPECT_EQ(writable[kPages * kPage - 1], 'W');
 
     // The heap.
     std::vector<unsigned char> heap(kPages * kPage, 'q');
