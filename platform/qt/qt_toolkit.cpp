@@ -130,20 +130,13 @@ bool QtToolkit::loadWindow(WindowId window, bool modal) {
     if (window == WindowId::Main && !d_->fontPagesReleased) {
         // Once the window has painted its texts, the pages of the font files
         // read for them are given back; glyphs read later come in one by one.
-        // On a thread of its own: reading the process's map takes a part of a
-        // millisecond that the first item need not wait for.
+        // (Done here rather than on a thread: a thread's release came after the
+        // first item's paint and left the peak as it was.)
         d_->fontPagesReleased = true;
-        Impl* d = d_.get();
-        QCoreApplication::postEvent(d->post->object,
-                                    new LateCall(
-                                        [d] {
-                                            d->releaser = std::thread([] {
-                                                qCDebug(lcFiles)
-                                                    << "font file mappings released:" << ReleaseFontFilePages();
-                                            });
-                                        },
-                                        2),
-                                    Qt::LowEventPriority);
+        QCoreApplication::postEvent(
+            d_->post->object,
+            new LateCall([] { qCDebug(lcFiles) << "font file mappings released:" << ReleaseFontFilePages(); }, 2),
+            Qt::LowEventPriority);
     }
     return true;
 }

@@ -81,10 +81,6 @@ struct QtToolkit::Impl {
     FileServices files{reportFileFailure};
     std::shared_ptr<PostTarget> post = std::make_shared<PostTarget>();
     bool fontPagesReleased = false;
-    std::thread releaser;  // gives back the font pages the first paint read
-    ~Impl() {
-        if (releaser.joinable()) releaser.join();
-    }
 
     Window& win(WindowId id) { return windows[id == WindowId::Main ? 0 : 1]; }
     const Window& win(WindowId id) const { return windows[id == WindowId::Main ? 0 : 1]; }

@@ -136,6 +136,28 @@ TEST_F(LogTest, FilesSayWhichFileAndWhyTheyGaveNothing) {
     EXPECT_TRUE(LogCapture::take().empty());
 }
 
+// Once the main window has painted, the pages of the font files it read are
+// given back, and its texts still draw.
+TEST_F(LogTest, FontPagesAreGivenBackAfterTheMainWindowPaints) {
+    LogCapture log("qinghe.files.debug=true");
+    ASSERT_TRUE(tk.loadWindow(WindowId::Main, false));
+    QWidget* main = tk.window(WindowId::Main);
+    ASSERT_NE(main, nullptr);
+    const QImage before = main->grab().toImage();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (std::string& line : LogCapture::take()) lines.push_back(std::move(line));
+            return !lines.empty();
+        },
+        5000));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string prefix = "qinghe.files: font file mappings released: ";
+    ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+    EXPECT_GE(std::stoi(lines[0].substr(prefix.size())), 1) << "no font file was mapped";
+    EXPECT_EQ(main->grab().toImage(), before);
+}
+
 TEST_F(LogTest, QuietWithoutARule) {
     if (std::getenv("QT_LOGGING_RULES")) GTEST_SKIP() << "rules come from the environment";
     LogCapture log("");
