@@ -97,11 +97,12 @@ std::function<void(std::function<void()>)> QtToolkit::afterPaintPoster() {
         std::lock_guard<std::mutex> lock(target->mutex);
         if (!target->object || !fn) return;
         // Late work (opening the sound device and loading its libraries) is what
-        // follows the first item's paint: the font pages read for it are given
-        // back first, once, so that memory's peak stays that of the first screen.
+        // follows the first paints: the font pages read for them are given back
+        // first, the first two times, so that memory's peak stays that of the
+        // first screen.
         auto late = [target, fn = std::move(fn)] {
-            if (!target->releasedBeforeLateWork) {
-                target->releasedBeforeLateWork = true;
+            if (target->fontReleases < 2) {
+                ++target->fontReleases;
                 const int n = ReleaseFontFilePages();
                 qCDebug(lcFiles) << "font file mappings released:" << n;
             }
@@ -130,13 +131,8 @@ bool QtToolkit::loadWindow(WindowId window, bool modal) {
     if (window == WindowId::Main && !d_->fontPagesReleased) {
         // Once the window has painted its texts, the pages of the font files
         // read for them are given back; glyphs read later come in one by one.
-        // (Done here rather than on a thread: a thread's release came after the
-        // first item's paint and left the peak as it was.)
         d_->fontPagesReleased = true;
-        QCoreApplication::postEvent(
-            d_->post->object,
-            new LateCall([] { qCDebug(lcFiles) << "font file mappings released:" << ReleaseFontFilePages(); }, 2),
-            Qt::LowEventPriority);
+        afterPaintPoster()([] {});
     }
     return true;
 }

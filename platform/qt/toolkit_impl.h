@@ -8,7 +8,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include <QIcon>
@@ -60,7 +59,7 @@ void reportFileFailure(std::string_view line);
 struct PostTarget {
     std::mutex mutex;
     QObject* object = nullptr;
-    bool releasedBeforeLateWork = false;  // read and written on the GUI thread only
+    int fontReleases = 0;  // read and written on the GUI thread only
 };
 
 struct QtToolkit::Impl {
