@@ -128,10 +128,11 @@ bool QtToolkit::loadWindow(WindowId window, bool modal) {
     // The frame is known only once the window is on screen.
     d_->applyOuterSize(window);
     w->activateWindow();
-    if (window == WindowId::Main && !d_->fontPagesReleased) {
+    if (window == WindowId::Main && !d_->fontReleasePosted) {
         // Once the window has painted its texts, the pages of the font files
         // read for them are given back; glyphs read later come in one by one.
-        d_->fontPagesReleased = true;
+        // The first two late calls give them back, so an empty one is enough.
+        d_->fontReleasePosted = true;
         afterPaintPoster()([] {});
     }
     return true;

@@ -59,7 +59,7 @@ void reportFileFailure(std::string_view line);
 struct PostTarget {
     std::mutex mutex;
     QObject* object = nullptr;
-    int fontReleases = 0;  // read and written on the GUI thread only
+    int fontReleases = 0;  // late calls that gave back the font pages; GUI thread only
 };
 
 struct QtToolkit::Impl {
@@ -79,7 +79,7 @@ struct QtToolkit::Impl {
     Window windows[2];
     FileServices files{reportFileFailure};
     std::shared_ptr<PostTarget> post = std::make_shared<PostTarget>();
-    bool fontPagesReleased = false;
+    bool fontReleasePosted = false;  // the late call behind the main window's first paint
 
     Window& win(WindowId id) { return windows[id == WindowId::Main ? 0 : 1]; }
     const Window& win(WindowId id) const { return windows[id == WindowId::Main ? 0 : 1]; }
